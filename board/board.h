@@ -1,0 +1,75 @@
+// The position record, its encodings and the hash-key tables.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+using Bitboard = uint64_t;
+
+// Piece types are one-hot; a black piece also carries the colour bit.
+enum : uint8_t {
+    PAWN = 0x01,
+    KNIGHT = 0x02,
+    BISHOP = 0x04,
+    ROOK = 0x08,
+    QUEEN = 0x10,
+    KING = 0x20,
+    BLACK_BIT = 0x80,
+};
+enum PieceIndex : int { PAWN_INDEX, KNIGHT_INDEX, BISHOP_INDEX, ROOK_INDEX, QUEEN_INDEX, KING_INDEX };
+enum Colour : int { WHITE, BLACK };
+
+struct Board {
+    Bitboard piece_bb[6];  // by piece index, both colours
+    Bitboard unmoved;      // squares whose piece has not moved; carries castling rights
+    Bitboard colour_bb[2]; // [0] white, [1] black
+    uint64_t hash_key;
+    uint64_t pawn_key;
+    int16_t material[2];
+    uint8_t ep_square; // 0 = none
+    uint8_t in_check;
+    uint8_t castled[2];
+};
+static_assert(sizeof(Board) == 96, "Board is copied whole at every move");
+static_assert(offsetof(Board, unmoved) == 48);
+static_assert(offsetof(Board, colour_bb) == 56);
+static_assert(offsetof(Board, hash_key) == 72);
+static_assert(offsetof(Board, pawn_key) == 80);
+static_assert(offsetof(Board, material) == 88);
+static_assert(offsetof(Board, ep_square) == 92);
+static_assert(offsetof(Board, in_check) == 93);
+static_assert(offsetof(Board, castled) == 94);
+
+// Value indices: 0 none, 1 pawn .. 5 queen, 6 king (the king's 100000 is never summed).
+extern const int32_t piece_value[7];
+// One-hot type (0..0x20) to piece index, and to value index (king maps to 0).
+extern const int8_t type_to_index[0x21];
+extern const int8_t type_to_value_index[0x21];
+// Material value of a one-hot type, kings 0.
+inline int32_t type_value(int type) { return piece_value[type_to_value_index[type]]; }
+
+extern const uint64_t piece_keys[2][6][64];
+extern const uint64_t side_key;
+extern const uint64_t castle_keys[2][2]; // [colour][wing], wing 0 = queen side
+extern const uint64_t ep_keys[64];
+
+inline int square_rank(int sq) { return sq >> 3; }
+inline int square_file(int sq) { return sq & 7; }
+inline Bitboard board_occupied(const Board* b) { return b->colour_bb[0] | b->colour_bb[1]; }
+inline Bitboard board_pieces(const Board* b, int colour, int index) {
+    return b->piece_bb[index] & b->colour_bb[colour];
+}
+
+// Highest set bit, 0 for an empty set (a missing king must not be undefined behaviour).
+inline int bit_high(Bitboard bb) { return bb ? 63 - __builtin_clzll(bb) : 0; }
+inline int bit_low(Bitboard bb) { return bb ? __builtin_ctzll(bb) : 0; }
+inline int bit_count(Bitboard bb) { return __builtin_popcountll(bb); }
+
+void clear_board(Board* board);
+void setup_start_position(Board* board);
+void recount_material(Board* board);
+// Piece code (type | colour bit) on a square, 0 when empty.
+int board_piece_at(const Board* board, int square);
+// Key recomputed from scratch: what the incremental keys must always equal.
+uint64_t board_compute_hash(const Board* board, int side_to_move);
+uint64_t board_compute_pawn_key(const Board* board);

@@ -1,0 +1,85 @@
+// Everything that belongs to one game: history, search tables, caches, clock and hooks.
+#pragma once
+
+#include <cstdint>
+
+#include "board/board.h"
+#include "board/move.h"
+
+struct TransTable;
+struct PawnCache;
+struct TableCache;
+struct GameState;
+
+using OutputHook = void (*)(const char* format, ...);
+using StopTest = int (*)(GameState* state);
+
+// The longest game the fifty-move rule allows is under 12000 plies; the search line
+// (at most 61 node plies plus 20 quiescence plies) needs a reserve on top of the game.
+constexpr int32_t HISTORY_CAPACITY = 12288;
+constexpr int32_t SEARCH_RESERVE = 128;
+constexpr int32_t MAX_GAME_PLIES = HISTORY_CAPACITY - SEARCH_RESERVE;
+
+constexpr int SEARCH_PLIES = 80; // per-ply tables: slot i = ply i + 1
+constexpr int PV_SIZE = 81;
+
+struct GameState {
+    Board* current_board; // always board_history + ply_count
+    uint8_t side_to_move; // 0 white, 0x80 black
+    int32_t ply_count;
+    int32_t history_capacity;
+    Board* board_history;
+    Move* move_history;
+    uint8_t* halfmove_clock;
+    Move killer1[SEARCH_PLIES];
+    Move killer2[SEARCH_PLIES];
+    Move mate_killer[SEARCH_PLIES];
+    Move threat_move[SEARCH_PLIES];
+    Move pv_table[PV_SIZE * PV_SIZE]; // entry (p, k) at PV_SIZE * k + p
+    int32_t pv_length[PV_SIZE];
+    int32_t pv_extra[PV_SIZE];
+    uint8_t pv_tt_cut[PV_SIZE];
+    Move best_move[SEARCH_PLIES];
+    Move countermove[64 * 64 * 2];
+    Move followup[64 * 64 * 2];
+    int32_t order_bias[2][6][64];
+    TransTable* trans_table;
+    uint32_t trans_table_size;
+    PawnCache* pawn_cache;
+    TableCache* eval_cache[4]; // rook, knight, bishop, king tables
+    uint8_t repetition_counts[65536];
+    int8_t root_eval_tables[7][2][64];
+    int32_t white_time, black_time;
+    int32_t white_increment, black_increment;
+    int32_t fixed_move_time;
+    int64_t search_start_us;
+    int32_t moves_to_go;
+    int32_t extra_time;
+    int32_t root_side;
+    int32_t root_ply_count;
+    Board* root_board;
+    uint8_t pondering;
+    Move ponder_move;
+    OutputHook diagnostic_output, uci_output, log_output;
+    StopTest stop_test;
+    StopTest iteration_stop_test;
+};
+
+inline Move& pv_entry(GameState* state, int ply, int position) {
+    return state->pv_table[PV_SIZE * position + ply];
+}
+// Colour-indexed reads of the clock fields (colour index 0 white, 1 black).
+inline int32_t state_time(const GameState* state, int colour) {
+    return colour ? state->black_time : state->white_time;
+}
+inline int32_t state_increment(const GameState* state, int colour) {
+    return colour ? state->black_increment : state->white_increment;
+}
+
+// Hooks every new game state copies: diagnostic, UCI, log.
+extern OutputHook default_output_hooks[3];
+
+GameState* game_state_create();
+void game_state_set_table_size(GameState* state, uint64_t entries);
+void game_state_init(GameState* state);
+void game_state_destroy(GameState* state);

@@ -1,0 +1,61 @@
+// Geometry and attack tables, built once at start-up and read-only afterwards.
+#pragma once
+
+#include "board/board.h"
+
+extern const Bitboard square_bit[64];
+extern const Bitboard diag_mask[15]; // d = rank - file + 7
+extern const Bitboard anti_mask[15]; // a = rank + file
+
+extern int32_t diag_index[64];
+extern int32_t anti_index[64];
+extern Bitboard knight_attacks[64];
+extern Bitboard king_attacks[64];
+extern Bitboard rank_attacks[64][64];
+extern Bitboard file_attacks[64][64];
+extern Bitboard diag_attacks[64][64];
+extern Bitboard anti_attacks[64][64];
+extern Bitboard rank_xray[64][64];
+extern Bitboard file_xray[64][64];
+extern Bitboard diag_xray[64][64];
+extern Bitboard anti_xray[64][64];
+extern Bitboard line_segment[64][64];
+extern Bitboard queen_rays[64];
+extern Bitboard check_sources[64];
+extern Bitboard ep_neighbours[16]; // index square - 24, for a4..h5
+extern Bitboard near_squares[64];
+extern Bitboard pawn_square[2][64];
+
+struct MoveMask {
+    uint32_t word0;
+    uint32_t word1;
+};
+constexpr MoveMask irreversible_mask = {0x00000001u, 0x40000000u};
+
+void init_square_indices();
+void init_pawn_squares();
+void init_attack_tables(); // calls init_pawn_squares first
+// Both init steps, once; safe to call repeatedly (tests and tools call it).
+void init_tables();
+
+// Six-bit indices of a line's inner squares.
+inline int rank_index(int sq, Bitboard occ) { return (occ >> (8 * (sq >> 3) + 1)) & 63; }
+inline int file_index(int sq, Bitboard occ) {
+    return (((occ >> (sq & 7)) & 0x0101010101010101ull) * 0x0004081020408000ull) >> 58;
+}
+inline int diagonal_index(int sq, Bitboard occ) {
+    return ((occ & diag_mask[diag_index[sq]]) * 0x0202020202020202ull) >> 58;
+}
+inline int antidiagonal_index(int sq, Bitboard occ) {
+    return ((occ & anti_mask[anti_index[sq]]) * 0x0202020202020202ull) >> 58;
+}
+
+inline Bitboard rook_attacks_from(int sq, Bitboard occ) {
+    return rank_attacks[sq][rank_index(sq, occ)] | file_attacks[sq][file_index(sq, occ)];
+}
+inline Bitboard bishop_attacks_from(int sq, Bitboard occ) {
+    return diag_attacks[sq][diagonal_index(sq, occ)] | anti_attacks[sq][antidiagonal_index(sq, occ)];
+}
+inline Bitboard queen_attacks_from(int sq, Bitboard occ) {
+    return rook_attacks_from(sq, occ) | bishop_attacks_from(sq, occ);
+}
