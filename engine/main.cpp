@@ -1,1 +1,22 @@
-int main() { return 0; }
+#include <cstdio>
+#include <cstring>
+
+#include "engine/dev_tools.h"
+#include "engine/uci.h"
+
+static int usage() {
+    std::fprintf(stderr,
+                 "usage: tern                         UCI engine on stdin/stdout\n"
+                 "       tern perft \"<FEN>\" <depth>\n"
+                 "       tern bench [depth]\n"
+                 "       tern eval \"<FEN>\"\n");
+    return 2;
+}
+
+int main(int argc, char** argv) {
+    if (argc == 1) return command_loop();
+    if (!std::strcmp(argv[1], "perft")) return tool_perft(argc - 2, argv + 2);
+    if (!std::strcmp(argv[1], "bench")) return tool_bench(argc - 2, argv + 2);
+    if (!std::strcmp(argv[1], "eval")) return tool_eval(argc - 2, argv + 2);
+    return usage();
+}

@@ -1,0 +1,22 @@
+// Time modes, the budget and the non-blocking input test.
+#pragma once
+
+#include <cstdint>
+
+struct GameState;
+
+int64_t clock_us();
+void start_clock(GameState* state);
+int32_t elapsed_ms(const GameState* state);
+int input_pending();
+
+void set_fixed_move_time(GameState* state, int32_t ms);
+void set_clock_mode(GameState* state);
+void clear_stop_test(GameState* state);
+void set_input_stop(GameState* state);
+
+int fixed_time_expired(GameState* state);
+int clock_time_expired(GameState* state);
+int input_stop(GameState* state);
+
+int32_t time_budget_ms(GameState* state);

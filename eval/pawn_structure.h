@@ -1,0 +1,31 @@
+// Pawn structure: classification and score, cached by pawn key.
+#pragma once
+
+#include <cstdint>
+
+#include "board/board.h"
+
+struct PawnRecord {
+    uint64_t key;
+    int32_t score; // White's view
+    int16_t passed_mg;
+    int16_t passed_eg;
+    uint8_t open_files;
+    uint8_t black_only_files;
+    uint8_t white_only_files;
+    Bitboard doubled;
+    Bitboard weak;
+    Bitboard connected_passed;
+    Bitboard passed;
+    Bitboard white_outposts;
+    Bitboard black_outposts;
+    Bitboard black_weak_stops;
+    Bitboard white_weak_stops;
+};
+static_assert(sizeof(PawnRecord) == 88);
+
+struct PawnCache;
+
+// The record for the board's pawns: probed in the cache, built into its slot on a miss.
+// A null cache builds into a process-wide scratch record.
+const PawnRecord* pawn_structure(PawnCache* cache, const Board* board);
