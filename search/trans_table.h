@@ -21,7 +21,7 @@ enum : uint8_t { BOUND_EXACT = 1, BOUND_UPPER = 2, BOUND_LOWER = 4 };
 struct TransTable {
     TransEntry* entries; // size + 3 entries: the spares keep the last bucket inside
     uint32_t size;
-    int32_t store_count;
+    int64_t store_count; // stores since the search began; 64-bit for long analysis
     uint8_t generation;
 };
 
@@ -32,3 +32,5 @@ TransEntry* tt_probe(TransTable* table, uint64_t key);
 void tt_store(TransTable* table, uint64_t key, int depth, int32_t score, int bound, Move move);
 void tt_new_search(TransTable* table);
 int tt_hashfull(const TransTable* table); // permille of stores this search, capped at 1000
+// Zeroes the addressable entries (not the spares); the root's mate-repetition guard needs it.
+void tt_clear(TransTable* table);
