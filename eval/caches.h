@@ -24,11 +24,27 @@ struct TableCache {
 
 enum { ROOK_TABLES, KNIGHT_TABLES, BISHOP_TABLES, KING_TABLES };
 
+// Process-wide records in which entries are built before they are stored (and which stand
+// in for the slot when a cache is missing). One evaluation runs at a time.
+extern PieceTableEntry table_build_scratch;
+extern PawnRecord pawn_build_scratch;
+
+// Direct mapping on the low 32 bits of the key.
+inline PawnRecord* pawn_cache_slot(const PawnCache* cache, uint64_t key) {
+    return cache->entries + (static_cast<uint32_t>(key) & static_cast<uint32_t>(cache->count - 1));
+}
+inline PieceTableEntry* table_cache_slot(const TableCache* cache, uint64_t key) {
+    return cache->entries + (static_cast<uint32_t>(key) & static_cast<uint32_t>(cache->count - 1));
+}
+
+// Zero-filled; count must be a power of two. Destroying a null cache does nothing.
 PawnCache* pawn_cache_create(int32_t count);
 void pawn_cache_destroy(PawnCache* cache);
 void pawn_cache_prefetch(const PawnCache* cache, uint64_t key);
 TableCache* table_cache_create(int32_t count);
 void table_cache_destroy(TableCache* cache);
+// Null when the cache is missing or the slot holds another key (all 64 bits compared).
 PieceTableEntry* table_cache_probe(TableCache* cache, uint64_t key);
 void table_cache_prefetch(const TableCache* cache, uint64_t key);
+// Copies the whole entry, its key included, into the key's slot; null cache or entry: no-op.
 void table_cache_store(TableCache* cache, uint64_t key, const PieceTableEntry* entry);

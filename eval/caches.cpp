@@ -1,0 +1,52 @@
+#include "eval/caches.h"
+
+#include <cstdlib>
+#include <cstring>
+
+PieceTableEntry table_build_scratch;
+PawnRecord pawn_build_scratch;
+
+PawnCache* pawn_cache_create(int32_t count) {
+    auto* cache    = static_cast<PawnCache*>(std::calloc(1, sizeof(PawnCache)));
+    cache->entries = static_cast<PawnRecord*>(std::calloc(count, sizeof(PawnRecord)));
+    cache->count   = count;
+    return cache;
+}
+
+void pawn_cache_destroy(PawnCache* cache) {
+    if (!cache) return;
+    std::free(cache->entries);
+    std::free(cache);
+}
+
+void pawn_cache_prefetch(const PawnCache* cache, uint64_t key) {
+    if (cache) __builtin_prefetch(pawn_cache_slot(cache, key));
+}
+
+TableCache* table_cache_create(int32_t count) {
+    auto* cache    = static_cast<TableCache*>(std::calloc(1, sizeof(TableCache)));
+    cache->count   = count;
+    cache->entries = static_cast<PieceTableEntry*>(std::calloc(count, sizeof(PieceTableEntry)));
+    return cache;
+}
+
+void table_cache_destroy(TableCache* cache) {
+    if (!cache) return;
+    std::free(cache->entries);
+    std::free(cache);
+}
+
+PieceTableEntry* table_cache_probe(TableCache* cache, uint64_t key) {
+    if (!cache) return nullptr;
+    PieceTableEntry* entry = table_cache_slot(cache, key);
+    return entry->key == key ? entry : nullptr;
+}
+
+void table_cache_prefetch(const TableCache* cache, uint64_t key) {
+    if (cache) __builtin_prefetch(table_cache_slot(cache, key));
+}
+
+void table_cache_store(TableCache* cache, uint64_t key, const PieceTableEntry* entry) {
+    if (!cache || !entry) return;
+    std::memcpy(table_cache_slot(cache, key), entry, sizeof(PieceTableEntry));
+}

@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "eval/cache_keys.h"
+#include "eval/caches.h"
+
+namespace {
+
+PieceTableEntry make_entry(uint64_t key, int8_t fill) {
+    PieceTableEntry entry;
+    entry.key = key;
+    for (int sq = 0; sq < 64; ++sq) {
+        entry.white_table[sq] = static_cast<int8_t>(fill + sq);
+        entry.black_table[sq] = static_cast<int8_t>(fill - sq);
+    }
+    return entry;
+}
+
+TEST(CacheTest, NullCachesAreAccepted) {
+    PieceTableEntry entry = make_entry(5, 1);
+    EXPECT_EQ(table_cache_probe(nullptr, 5), nullptr);
+    table_cache_store(nullptr, 5, &entry);
+    table_cache_prefetch(nullptr, 5);
+    pawn_cache_prefetch(nullptr, 5);
+    table_cache_destroy(nullptr);
+    pawn_cache_destroy(nullptr);
+
+    TableCache* cache = table_cache_create(16);
+    table_cache_store(cache, 5, nullptr);
+    EXPECT_EQ(table_cache_probe(cache, 5), nullptr);
+    table_cache_destroy(cache);
+}
+
+TEST(CacheTest, FreshCachesAreZeroed) {
+    TableCache* tables = table_cache_create(65536);
+    PawnCache* pawns   = pawn_cache_create(32768);
+    PieceTableEntry zero{};
+    PawnRecord zero_record{};
+    EXPECT_EQ(std::memcmp(&tables->entries[65535], &zero, sizeof zero), 0);
+    EXPECT_EQ(std::memcmp(&pawns->entries[32767], &zero_record, sizeof zero_record), 0);
+    // A zero key hits a fresh slot: an empty table is what a pawnless board would build.
+    EXPECT_NE(table_cache_probe(tables, 0), nullptr);
+    table_cache_destroy(tables);
+    pawn_cache_destroy(pawns);
+}
+
+TEST(CacheTest, StoreThenProbeReturnsTheStoredTables) {
+    TableCache* cache     = table_cache_create(65536);
+    PieceTableEntry entry = make_entry(0x123456789abcdefull, -7);
+    table_cache_store(cache, entry.key, &entry);
+    const PieceTableEntry* found = table_cache_probe(cache, entry.key);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(std::memcmp(found, &entry, sizeof entry), 0);
+    EXPECT_EQ(found, &cache->entries[0xbcdef & 0xffff]);
+    table_cache_destroy(cache);
+}
+
+TEST(CacheTest, KeysDifferingAboveBit31ShareASlotAndMiss) {
+    TableCache* cache = table_cache_create(65536);
+    uint64_t first = 0x0000000100001234ull, second = 0x0000000200001234ull;
+    PieceTableEntry a = make_entry(first, 1), b = make_entry(second, 2);
+    table_cache_store(cache, first, &a);
+    EXPECT_EQ(table_cache_slot(cache, first), table_cache_slot(cache, second));
+    EXPECT_EQ(table_cache_probe(cache, second), nullptr);
+    table_cache_store(cache, second, &b);
+    EXPECT_EQ(table_cache_probe(cache, first), nullptr);
+    ASSERT_NE(table_cache_probe(cache, second), nullptr);
+    EXPECT_EQ(table_cache_probe(cache, second)->white_table[3], 5);
+    table_cache_destroy(cache);
+}
+
+TEST(CacheKeyTest, RookKeyDependsOnKingRanksOnlyAndIsSignExtended) {
+    Board board;
+    setup_start_position(&board);
+    uint64_t key = rook_table_key(&board, 4, 60);
+    EXPECT_EQ(rook_table_key(&board, 0, 63), key); // same ranks, other files
+    EXPECT_NE(rook_table_key(&board, 12, 60), key);
+    for (int wk : {0, 8, 16, 24})
+        for (int bk : {32, 40, 48, 56}) {
+            uint64_t k    = rook_table_key(&board, wk, bk);
+            uint32_t high = static_cast<uint32_t>(k >> 32);
+            EXPECT_EQ(high, (k & 0x80000000u) ? 0xffffffffu : 0u);
+        }
+}
+
+TEST(CacheKeyTest, BishopKeyMarksPawnsBlockedByEnemyPieces) {
+    Board board;
+    setup_start_position(&board);
+    EXPECT_EQ(bishop_table_key(&board), board.pawn_key);
+    // A black knight on e3 blocks the white e2 pawn; a white one on d6 the black d7 pawn.
+    board.piece_bb[KNIGHT_INDEX] |= (1ull << 20) | (1ull << 43);
+    board.colour_bb[BLACK] |= 1ull << 20;
+    board.colour_bb[WHITE] |= 1ull << 43;
+    EXPECT_EQ(bishop_table_key(&board), board.pawn_key ^ (1ull << 12) ^ (1ull << 51));
+}
+
+TEST(CacheKeyTest, KingKeyMixesThePhase) {
+    Board board;
+    setup_start_position(&board);
+    EXPECT_EQ(king_table_key(&board, 16), board.pawn_key ^ piece_keys[WHITE][KING_INDEX][16]);
+    EXPECT_NE(king_table_key(&board, 15), king_table_key(&board, 16));
+    EXPECT_EQ(king_table_key(&board, 200), king_table_key(&board, 63));
+}
+
+} // namespace
