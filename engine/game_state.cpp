@@ -1,0 +1,74 @@
+// Creation, initialisation and release of the per-game record.
+#include "engine/game_state.h"
+
+#include <cstdlib>
+
+#include "eval/caches.h"
+#include "search/trans_table.h"
+
+OutputHook default_output_hooks[3] = {nullptr, nullptr, nullptr};
+
+namespace {
+
+constexpr uint32_t DEFAULT_TABLE_ENTRIES = 1048576;
+constexpr int32_t PAWN_CACHE_ENTRIES     = 32768;
+constexpr int32_t TABLE_CACHE_ENTRIES    = 65536;
+
+// Largest power of two not above n (1 for 0), kept to 32 bits as the table size field is.
+uint32_t power_of_two_floor(uint64_t n) {
+    n |= n >> 1;
+    n |= n >> 2;
+    n |= n >> 4;
+    n |= n >> 8;
+    n |= n >> 16;
+    n |= n >> 32;
+    return static_cast<uint32_t>((n >> 1) + 1);
+}
+
+} // namespace
+
+GameState* game_state_create() {
+    return static_cast<GameState*>(std::calloc(1, sizeof(GameState)));
+}
+
+void game_state_set_table_size(GameState* state, uint64_t entries) {
+    if (!state) return;
+    state->trans_table_size = power_of_two_floor(entries);
+    if (state->trans_table_size == 0) return;
+    tt_destroy(state->trans_table);
+    state->trans_table = tt_create(state->trans_table_size);
+}
+
+void game_state_init(GameState* state) {
+    if (state->trans_table_size == 0) state->trans_table_size = DEFAULT_TABLE_ENTRIES;
+    // Room for the longest game the fifty-move rule allows plus the deepest search line.
+    state->history_capacity = HISTORY_CAPACITY;
+    state->halfmove_clock   = static_cast<uint8_t*>(std::calloc(HISTORY_CAPACITY, sizeof(uint8_t)));
+    state->move_history     = static_cast<Move*>(std::calloc(HISTORY_CAPACITY, sizeof(Move)));
+    state->board_history    = static_cast<Board*>(std::calloc(HISTORY_CAPACITY, sizeof(Board)));
+    state->current_board    = state->board_history;
+    if (!state->trans_table) state->trans_table = tt_create(state->trans_table_size);
+    state->pawn_cache = pawn_cache_create(PAWN_CACHE_ENTRIES);
+    for (TableCache*& cache : state->eval_cache)
+        cache = table_cache_create(TABLE_CACHE_ENTRIES);
+    setup_start_position(&state->board_history[0]);
+    state->ponder_move       = NULL_MOVE;
+    state->side_to_move      = 0;
+    state->ply_count         = 0;
+    state->diagnostic_output = default_output_hooks[0];
+    state->uci_output        = default_output_hooks[1];
+    state->log_output        = default_output_hooks[2];
+    state->pondering         = 0;
+}
+
+void game_state_destroy(GameState* state) {
+    if (!state) return;
+    std::free(state->move_history);
+    std::free(state->board_history);
+    std::free(state->halfmove_clock);
+    tt_destroy(state->trans_table);
+    pawn_cache_destroy(state->pawn_cache);
+    for (TableCache* cache : state->eval_cache)
+        table_cache_destroy(cache);
+    std::free(state);
+}
