@@ -6,10 +6,16 @@
 PieceTableEntry table_build_scratch;
 PawnRecord pawn_build_scratch;
 
+// A board without pawns has pawn key 0, which would hit the zeroed first slot and return
+// an all-zero record or table instead of building it. Key 1 never maps to slot 0 (the
+// count is at least 2), so the slot reads as empty.
+static constexpr uint64_t EMPTY_FIRST_SLOT_KEY = 1;
+
 PawnCache* pawn_cache_create(int32_t count) {
-    auto* cache    = static_cast<PawnCache*>(std::calloc(1, sizeof(PawnCache)));
-    cache->entries = static_cast<PawnRecord*>(std::calloc(count, sizeof(PawnRecord)));
-    cache->count   = count;
+    auto* cache           = static_cast<PawnCache*>(std::calloc(1, sizeof(PawnCache)));
+    cache->entries        = static_cast<PawnRecord*>(std::calloc(count, sizeof(PawnRecord)));
+    cache->count          = count;
+    cache->entries[0].key = EMPTY_FIRST_SLOT_KEY;
     return cache;
 }
 
@@ -27,6 +33,7 @@ TableCache* table_cache_create(int32_t count) {
     auto* cache    = static_cast<TableCache*>(std::calloc(1, sizeof(TableCache)));
     cache->count   = count;
     cache->entries = static_cast<PieceTableEntry*>(std::calloc(count, sizeof(PieceTableEntry)));
+    cache->entries[0].key = EMPTY_FIRST_SLOT_KEY;
     return cache;
 }
 

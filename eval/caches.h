@@ -37,7 +37,8 @@ inline PieceTableEntry* table_cache_slot(const TableCache* cache, uint64_t key) 
     return cache->entries + (static_cast<uint32_t>(key) & static_cast<uint32_t>(cache->count - 1));
 }
 
-// Zero-filled; count must be a power of two. Destroying a null cache does nothing.
+// Zero-filled, and no slot hits any key until stored (not even key 0); count is a power of
+// two, at least 2. Destroying a null cache does nothing.
 PawnCache* pawn_cache_create(int32_t count);
 void pawn_cache_destroy(PawnCache* cache);
 void pawn_cache_prefetch(const PawnCache* cache, uint64_t key);

@@ -32,15 +32,16 @@ TEST(CacheTest, NullCachesAreAccepted) {
     table_cache_destroy(cache);
 }
 
-TEST(CacheTest, FreshCachesAreZeroed) {
+TEST(CacheTest, FreshCachesHitNoKey) {
     TableCache* tables = table_cache_create(65536);
     PawnCache* pawns   = pawn_cache_create(32768);
     PieceTableEntry zero{};
     PawnRecord zero_record{};
     EXPECT_EQ(std::memcmp(&tables->entries[65535], &zero, sizeof zero), 0);
     EXPECT_EQ(std::memcmp(&pawns->entries[32767], &zero_record, sizeof zero_record), 0);
-    // A zero key hits a fresh slot: an empty table is what a pawnless board would build.
-    EXPECT_NE(table_cache_probe(tables, 0), nullptr);
+    // Key 0 is the pawnless board's: a zeroed table is not what it would build.
+    EXPECT_EQ(table_cache_probe(tables, 0), nullptr);
+    EXPECT_NE(pawns->entries[0].key, 0u);
     table_cache_destroy(tables);
     pawn_cache_destroy(pawns);
 }
