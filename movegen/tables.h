@@ -54,8 +54,20 @@ inline Bitboard rook_attacks_from(int sq, Bitboard occ) {
     return rank_attacks[sq][rank_index(sq, occ)] | file_attacks[sq][file_index(sq, occ)];
 }
 inline Bitboard bishop_attacks_from(int sq, Bitboard occ) {
-    return diag_attacks[sq][diagonal_index(sq, occ)] | anti_attacks[sq][antidiagonal_index(sq, occ)];
+    return diag_attacks[sq][diagonal_index(sq, occ)] |
+           anti_attacks[sq][antidiagonal_index(sq, occ)];
 }
+constexpr Bitboard FILE_A = 0x0101010101010101ull;
+constexpr Bitboard FILE_H = 0x8080808080808080ull;
+constexpr Bitboard RANK_1 = 0x00000000000000FFull;
+constexpr Bitboard RANK_8 = 0xFF00000000000000ull;
+
+// Squares the given pawns attack; colour_index 0 white (moving up), 1 black.
+inline Bitboard pawn_attacks(Bitboard pawns, int colour_index) {
+    return colour_index ? ((pawns & ~FILE_A) >> 9) | ((pawns & ~FILE_H) >> 7)
+                        : ((pawns & ~FILE_A) << 7) | ((pawns & ~FILE_H) << 9);
+}
+
 inline Bitboard queen_attacks_from(int sq, Bitboard occ) {
     return rook_attacks_from(sq, occ) | bishop_attacks_from(sq, occ);
 }
