@@ -9,7 +9,7 @@ struct GameState;
 struct MoveList;
 
 // [piece index][colour][square]; the black tables mirror the white ones top to bottom.
-extern const int8_t ordering_pst[6][2][64];
+extern const int8_t (&ordering_pst)[6][2][64];
 
 // Scores every move of the list for the node at `ply` (1 or more) of the current board:
 // scores[i] for move i, indices[i] = i. The per-ply tables of ply p are read at slot p - 1

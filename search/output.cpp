@@ -1,0 +1,253 @@
+#include "search/output.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "board/make_move.h"
+#include "board/repetition.h"
+#include "engine/game_state.h"
+#include "engine/time_control.h"
+#include "search/root_moves.h"
+#include "search/search.h"
+#include "search/trans_table.h"
+
+int table_line_allowance = 30;
+
+namespace {
+// One output line assembled before it goes to its hook, so a line is written at once.
+struct Line {
+    char text[4096];
+    int length = 0;
+};
+
+[[gnu::format(printf, 2, 3)]] void line_add(Line* line, const char* format, ...) {
+    const int room = int(sizeof(line->text)) - line->length;
+    if (room <= 1) return;
+    va_list args;
+    va_start(args, format);
+    const int written = std::vsnprintf(line->text + line->length, size_t(room), format, args);
+    va_end(args);
+    if (written > 0) line->length += written < room ? written : room - 1;
+}
+
+void line_send(OutputHook hook, const Line& line) { hook("%s", line.text); }
+
+long long nodes() { return (long long)nodes_visited; }
+
+double elapsed_seconds(const GameState* state) {
+    return double(clock_us() - state->search_start_us) / 1e6;
+}
+
+double hundredths(int32_t score) { return score / 100.0; }
+
+const char* promotion_letter(Move move) {
+    switch (move_promotion(move) & 0x3F) {
+    case KNIGHT:
+        return "n";
+    case BISHOP:
+        return "b";
+    case ROOK:
+        return "r";
+    case QUEEN:
+        return "q";
+    default:
+        return "";
+    }
+}
+
+void add_uci_move(Line* line, Move move) {
+    line_add(line, "%s%s%s ", square_name[move_from(move)], square_name[move_to(move)],
+             promotion_letter(move));
+}
+
+const char* san(Move move, const MoveList* list, char* buffer) {
+    return move_san(move.word0, move.word1, list, buffer);
+}
+
+// The line of ply `ply` from position `first` on, short algebraic without a list.
+void add_line_tail(Line* line, GameState* state, int ply, int first) {
+    char buffer[16];
+    for (int i = first; i < state->pv_length[ply]; ++i)
+        line_add(line, "%-6s ", san(pv_entry(state, ply, i), nullptr, buffer));
+    if (state->pv_tt_cut[ply]) line_add(line, "<H>");
+}
+
+void add_progress(Line* line, GameState* state, int depth, int32_t score, double ratio, Move first,
+                  const MoveList* list) {
+    char buffer[16];
+    line_add(line, "[%2d] %+7.2f % 7.2f %8lld   (EBR = %5.2f)    %2d /%2d %-6s ", depth,
+             hundredths(score), elapsed_seconds(state), nodes(), ratio,
+             state->pv_length[0] - state->pv_extra[0], state->pv_extra[0],
+             san(first, list, buffer));
+}
+
+// Duration of the step since the last report over that of the step before it.
+double report_ratio(RootMoves* root) {
+    const int64_t now      = clock_us();
+    const int64_t duration = now - root->report_us;
+    const double ratio =
+        root->report_duration_us > 0 ? float(duration) / float(root->report_duration_us) : 0.0;
+    root->report_us          = now;
+    root->report_duration_us = duration;
+    return ratio;
+}
+
+void send_uci_depth(GameState* state, int depth, int32_t score) {
+    state->uci_output("info depth %d score cp %d nodes %lld time %d hashfull %d\n", depth, score,
+                      nodes(), elapsed_ms(state), tt_hashfull(state->trans_table));
+}
+
+void send_uci_pv(GameState* state) {
+    Line line;
+    line_add(&line, "info pv ");
+    for (int i = 0; i < state->pv_length[0]; ++i)
+        add_uci_move(&line, pv_entry(state, 0, i));
+    line_add(&line, "\n");
+    line_send(state->uci_output, line);
+}
+
+void send_log(GameState* state, const RootMoves* root, int depth, int32_t score) {
+    Line line;
+    char buffer[16];
+    line_add(&line, "%d %d %lld %lld ", depth, score,
+             (long long)((clock_us() - state->search_start_us) / 10000), nodes());
+    for (int i = 0; i < state->pv_length[0]; ++i)
+        line_add(&line, "%s ", san(pv_entry(state, 0, i), &root->list, buffer));
+    line_add(&line, "\n");
+    line_send(state->log_output, line);
+}
+
+void send_statistics(GameState* state) {
+    const double visited     = double(nodes_visited);
+    const double evaluated   = double(positions_evaluated);
+    const int64_t micros     = clock_us() - state->search_start_us;
+    const double hit_percent = nodes_visited > 0 ? double(tt_hits) * 100.0 / visited : 0.0;
+    const double rate        = micros > 0 ? visited * 1000000.0 / double(micros) : 0.0;
+    const double branching   = positions_evaluated > 0 ? float(visited / evaluated) : 0.0;
+    state->diagnostic_output(
+        "%lld nodes visited (%lld [%.2f%%] in transposition table), %g nodes/s\n"
+        "%lld branches pruned\n%lld positions evaluated (average branching ratio %.2f)\n",
+        nodes(), (long long)tt_hits, hit_percent, rate, (long long)branches_pruned,
+        (long long)positions_evaluated, branching);
+}
+
+// Follows the table's moves from the chosen one while the shared allowance lasts, printing
+// them only when there is a diagnostic hook; the walk itself happens either way.
+void walk_table_line(GameState* state, Line* line, Move move) {
+    char buffer[16];
+    int made = 0;
+    while (table_line_allowance > 0 && repetition_count(state) <= 1) {
+        if (line) line_add(line, "%s ", san(move, nullptr, buffer));
+        --table_line_allowance;
+        make_move(state, move);
+        ++made;
+        const TransEntry* entry = tt_probe(state->trans_table, state->current_board->hash_key);
+        if (!entry || move_is_null(entry->move)) break;
+        move = entry->move;
+    }
+    while (made-- > 0)
+        take_back(state);
+}
+} // namespace
+
+void output_root_draw(GameState* state, int fifty) {
+    if (!state->diagnostic_output) return;
+    state->diagnostic_output(fifty ? "Draw (50 moves without pawn move or capture)\n"
+                                   : "Draw (position repeated 3 times)\n");
+}
+
+void output_tt_entry(GameState* state, const TransEntry* entry) {
+    if (state->diagnostic_output && entry)
+        state->diagnostic_output("Found TT entry, score %d\n", entry->score);
+}
+
+void output_first_estimate(GameState* state, RootMoves* root) {
+    if (!state->diagnostic_output) return;
+    const int first          = root->order[0];
+    root->report_us          = clock_us();
+    root->report_duration_us = root->report_us - state->search_start_us;
+    Line line;
+    // The "ratio" and line lengths are zero before any iteration.
+    char buffer[16];
+    line_add(&line, "[%2d] %+7.2f % 7.2f %8lld   (EBR = %5.2f)    %2d /%2d %-6s \n", 1,
+             hundredths(root->estimate[first]), elapsed_seconds(state), nodes(), 0.0, 0, 0,
+             san(root->list.moves[first], &root->list, buffer));
+    line_send(state->diagnostic_output, line);
+}
+
+void output_depth_one(GameState* state, const RootMoves* root, int best) {
+    if (state->uci_output) send_uci_depth(state, 1, root->key[best]);
+}
+
+void output_currmove(GameState* state, Move move) {
+    if (state->uci_output)
+        state->uci_output("info currmove %s%s\n", square_name[move_from(move)],
+                          square_name[move_to(move)]);
+}
+
+void output_root_move_change(GameState* state, const RootMoves* root, int k, int idx, int best,
+                             int32_t best_score, int32_t score) {
+    if (!state->diagnostic_output || k < 2) return;
+    const char* format;
+    if (idx == best && score < best_score - 50)
+        format = "<%2d>   ---   % 7.2f %8lld %+7.2f ->%+7.2f  %2d /%2d %-6s ";
+    else if (score > best_score + 50)
+        format = "<%2d>   !!!   % 7.2f %8lld %+7.2f ->%+7.2f  %2d /%2d %-6s ";
+    else if (idx != best && score > best_score)
+        format = "<%2d>         % 7.2f %8lld %+7.2f ->%+7.2f  %2d /%2d %-6s ";
+    else
+        return;
+    Line line;
+    char buffer[16];
+    line_add(&line, format, k + 1, elapsed_seconds(state), nodes(), hundredths(best_score),
+             hundredths(score), state->pv_length[0] - state->pv_extra[0], state->pv_extra[0],
+             san(root->list.moves[idx], &root->list, buffer));
+    add_line_tail(&line, state, 1, 1);
+    line_add(&line, "\n");
+    line_send(state->diagnostic_output, line);
+}
+
+void output_iteration(GameState* state, RootMoves* root, int k, int best) {
+    const int32_t score = root->key[best];
+    if (state->diagnostic_output) {
+        Line line;
+        add_progress(&line, state, k + 1, score, report_ratio(root), pv_entry(state, 0, 0),
+                     &root->list);
+        add_line_tail(&line, state, 0, 1);
+        line_add(&line, "\n");
+        line_send(state->diagnostic_output, line);
+    }
+    if (state->uci_output) {
+        send_uci_depth(state, k + 1, score);
+        send_uci_pv(state);
+    }
+    if (state->log_output) send_log(state, root, k + 1, score);
+}
+
+void output_mate(GameState* state, int plies) {
+    if (state->diagnostic_output)
+        state->diagnostic_output("Mate in %d (%d ply)\n", plies / 2 + 1, plies);
+}
+
+void output_search_end(GameState* state, const RootMoves* root, int chosen, int32_t score) {
+    const Move move = root->list.moves[chosen];
+    if (!state->diagnostic_output) {
+        walk_table_line(state, nullptr, move);
+        return;
+    }
+    Line line;
+    char buffer[16];
+    line_add(&line, " --> %s %.2f\n", san(move, &root->list, buffer), hundredths(score));
+    line_add(&line, "     ");
+    walk_table_line(state, &line, move);
+    line_add(&line, "\n");
+    line_send(state->diagnostic_output, line);
+    send_statistics(state);
+}
+
+void output_third_repetition(GameState* state, const RootMoves* root, int chosen) {
+    if (!state->diagnostic_output) return;
+    char buffer[16];
+    state->diagnostic_output("Draw (position will repeat for the third time after %s)\n",
+                             san(root->list.moves[chosen], &root->list, buffer));
+}

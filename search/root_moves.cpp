@@ -1,0 +1,113 @@
+#include "search/root_moves.h"
+
+#include <cstdio>
+
+#include "board/make_move.h"
+#include "board/repetition.h"
+#include "engine/game_state.h"
+#include "eval/evaluate.h"
+#include "search/exchange.h"
+#include "search/random.h"
+#include "search/trans_table.h"
+
+namespace {
+// The sort in progress: whose keys, and which of its two key arrays.
+const RootMoves* sorting_root = nullptr;
+bool sorting_by_nodes         = false;
+
+int64_t sort_key(int index) {
+    return sorting_by_nodes ? sorting_root->nodes[index] : int64_t(sorting_root->key[index]);
+}
+
+void sort_root(RootMoves* root, bool by_nodes) {
+    sorting_root     = root;
+    sorting_by_nodes = by_nodes;
+    int32_t* order   = root->order;
+    // Insertion sort keeps equal keys in their current order.
+    for (int i = 1; i < root->list.count; ++i) {
+        const int32_t moving = order[i];
+        int j                = i;
+        for (; j > 0 && compare_root_keys(&order[j - 1], &moving) > 0; --j)
+            order[j] = order[j - 1];
+        order[j] = moving;
+    }
+}
+
+bool leaves_king_attacked(GameState* state, Move move) {
+    const int mover = move_colour(move);
+    make_move(state, move);
+    const Board* board  = state->current_board;
+    const int king      = bit_high(board_pieces(board, mover, KING_INDEX));
+    const bool attacked = square_attacked(board, king, mover ? 0 : BLACK_BIT);
+    take_back(state);
+    return attacked;
+}
+
+int promotion_value(Move move) { return type_value(move_promotion(move) & 0x3F); }
+
+// A table entry that claims a mate while the root has already occurred on the game path
+// would make the search repeat into a draw: the table is not trusted then.
+bool mate_repetition(GameState* state, bool has_move, int32_t score) {
+    return has_move && score > 99000 && score != 99001 && repetition_count(state) > 0;
+}
+} // namespace
+
+int compare_root_keys(const int32_t* a, const int32_t* b) {
+    const int64_t key_a = sort_key(*a), key_b = sort_key(*b);
+    return (key_b > key_a) - (key_b < key_a);
+}
+
+void sort_root_by_key(RootMoves* root) { sort_root(root, false); }
+void sort_root_by_nodes(RootMoves* root) { sort_root(root, true); }
+
+int prepare_root_moves(GameState* state, RootMoves* root, const TransEntry* entry) {
+    // Copied now: the entry may be cleared below, and the key must still be corrected.
+    const bool has_entry      = entry != nullptr;
+    const Move table_move     = has_entry ? entry->move : NULL_MOVE;
+    const int32_t table_score = has_entry ? entry->score : 0;
+    const bool opening        = state->ply_count <= 9;
+    const MoveList& list      = root->list;
+    int legal                 = list.count;
+
+    for (int i = 0; i < list.count; ++i) {
+        const Move move   = list.moves[i];
+        root->order[i]    = i;
+        root->nodes[i]    = 0;
+        const int32_t e   = evaluate(state, state->side_to_move, -100000, 100000);
+        root->estimate[i] = e;
+        if (leaves_king_attacked(state, move)) {
+            root->key[i]   = ROOT_ILLEGAL;
+            root->nodes[i] = ROOT_ILLEGAL;
+            --legal;
+        } else if (has_entry && move == table_move) {
+            root->key[i]      = table_score + 100000;
+            root->estimate[i] = table_score;
+        } else if (move_is_promotion(move)) {
+            root->key[i]      = e + promotion_value(move) + 1050;
+            root->estimate[i] = e + promotion_value(move);
+        } else if (move_is_capture(move)) {
+            const int exchange = static_exchange(state->current_board, move);
+            root->key[i]       = e + 950 + exchange;
+            root->estimate[i]  = e + exchange;
+        } else if (move_is_castle(move)) {
+            root->key[i] = e + 500;
+        } else if (opening) {
+            root->key[i] = e + int32_t(random_u32() & 0x7F);
+        } else {
+            root->key[i] = e;
+        }
+    }
+    root->legal = legal;
+    if (legal == 0) return 0;
+
+    if (mate_repetition(state, !move_is_null(table_move), table_score)) {
+        tt_clear(state->trans_table);
+        std::fputs("*** Mate repetition bug! ***\n", stdout);
+        std::fflush(stdout);
+    }
+    prepare_root_evaluation(state);
+    sort_root_by_key(root);
+    const int first = root->order[0];
+    if (has_entry && list.moves[first] == table_move) root->key[first] -= 100000;
+    return legal;
+}
