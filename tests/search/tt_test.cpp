@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include "search/trans_table.h"
+
+namespace {
+constexpr uint32_t SIZE = 16;
+
+Move move_of(uint32_t tag) { return Move{tag, 0}; }
+
+// Key with a chosen home slot and a distinguishing high word.
+uint64_t key_at(uint32_t home, uint32_t high) { return (uint64_t(high) << 32) | home; }
+
+struct TableTest : ::testing::Test {
+    TransTable* table = tt_create(SIZE);
+    void TearDown() override { tt_destroy(table); }
+
+    // Writes the bucket at home 4 as three current entries with the given depths.
+    void fill_bucket(int d0, int d1, int d2) {
+        const int depths[3] = {d0, d1, d2};
+        for (int j = 0; j < 3; ++j) {
+            TransEntry& e = table->entries[4 + j];
+            e             = TransEntry{};
+            e.key_low     = 4;
+            e.key_high    = uint32_t(j + 1);
+            e.depth       = int16_t(depths[j]);
+            e.generation  = table->generation;
+        }
+    }
+    // Index within the bucket of the entry that received the key, -1 if none.
+    int slot_of(uint64_t key) {
+        TransEntry* e = tt_probe(table, key);
+        return e ? int(e - table->entries) - 4 : -1;
+    }
+};
+} // namespace
+
+TEST_F(TableTest, NewTableIsEmptyWithSpareEntries) {
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->size, SIZE);
+    EXPECT_EQ(table->generation, 0);
+    EXPECT_EQ(table->store_count, 0);
+    EXPECT_EQ(tt_probe(table, key_at(3, 7)), nullptr);
+    // A never-written entry matches the key 0 only, and cannot cut a search.
+    TransEntry* zero = tt_probe(table, 0);
+    ASSERT_NE(zero, nullptr);
+    EXPECT_EQ(zero->depth, 0);
+    EXPECT_EQ(zero->bound, 0);
+}
+
+TEST_F(TableTest, StoreThenProbeReturnsEverythingUnchanged) {
+    tt_new_search(table);
+    const uint64_t key = 0x123456789ABCDEF5ull;
+    tt_store(table, key, -3, -99997, BOUND_LOWER, Move{0x0C1C0401, 0x40000000});
+    TransEntry* e = tt_probe(table, key);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->score, -99997); // mate scores carry no ply correction
+    EXPECT_EQ(e->depth, -3);
+    EXPECT_EQ(e->bound, BOUND_LOWER);
+    EXPECT_EQ(e->move, (Move{0x0C1C0401, 0x40000000}));
+    EXPECT_EQ(e->generation, 1);
+    EXPECT_EQ(table->store_count, 1);
+}
+
+TEST_F(TableTest, EqualLowWordsShareABucketButNeverMatch) {
+    tt_new_search(table);
+    tt_store(table, key_at(6, 1), 2, 11, BOUND_EXACT, move_of(1));
+    tt_store(table, key_at(6, 2), 2, 22, BOUND_EXACT, move_of(2));
+    EXPECT_EQ(tt_probe(table, key_at(6, 1))->score, 11);
+    EXPECT_EQ(tt_probe(table, key_at(6, 2))->score, 22);
+    EXPECT_EQ(tt_probe(table, key_at(6, 3)), nullptr);
+    // Only the low word picks the slot: the high word plays no part in the index.
+    EXPECT_EQ(tt_probe(table, key_at(6 + SIZE, 1)), nullptr);
+}
+
+TEST_F(TableTest, LastHomeUsesTheSpareEntriesNotSlotZero) {
+    tt_new_search(table);
+    for (uint32_t high = 1; high <= 3; ++high)
+        tt_store(table, key_at(SIZE - 1, high), 5, 0, BOUND_EXACT, move_of(high));
+    // An empty bucket fills from its far end: stale e2 first, then stale e1, then e0.
+    for (uint32_t high = 1; high <= 3; ++high) {
+        TransEntry* e = tt_probe(table, key_at(SIZE - 1, high));
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e - table->entries, SIZE + 2 - high);
+    }
+    EXPECT_EQ(table->entries[0].key_high, 0u);
+}
+
+TEST_F(TableTest, ReplacementAmongCurrentEntries) {
+    struct Case {
+        int d0, d1, d2, replaced;
+    };
+    const Case cases[] = {
+        {5, 3, 3, 1}, {3, 5, 3, 0}, {4, 4, 4, 0}, {5, 5, 2, 2}, {2, 5, 5, 0}, {5, -1, 3, 1},
+    };
+    tt_new_search(table);
+    for (const Case& c : cases) {
+        fill_bucket(c.d0, c.d1, c.d2);
+        tt_store(table, key_at(4, 9), 7, 0, BOUND_EXACT, move_of(9));
+        EXPECT_EQ(slot_of(key_at(4, 9)), c.replaced) << c.d0 << " " << c.d1 << " " << c.d2;
+    }
+}
+
+TEST_F(TableTest, StaleEntriesAreReplacedFirst) {
+    struct Case {
+        int d0, d1, d2;
+        uint8_t g0, g1, g2;
+        int replaced;
+    };
+    // Current generation is 2; generation 1 and 0 are stale.
+    const Case cases[] = {
+        {1, 9, 9, 2, 2, 1, 2}, // stale e2 goes whatever the depths
+        {1, 9, 9, 2, 1, 2, 1}, // stale e1 beats a shallower e0
+        {9, 9, 2, 2, 1, 2, 2}, // ... unless e2 is shallower than e1
+        {9, 1, 1, 0, 2, 2, 1}, // e0's staleness is never looked at
+        {9, 9, 9, 2, 0, 2, 1}, // generation 0 counts as stale
+    };
+    tt_new_search(table);
+    tt_new_search(table);
+    for (const Case& c : cases) {
+        fill_bucket(c.d0, c.d1, c.d2);
+        table->entries[4].generation = c.g0;
+        table->entries[5].generation = c.g1;
+        table->entries[6].generation = c.g2;
+        tt_store(table, key_at(4, 9), 5, 0, BOUND_EXACT, move_of(9));
+        EXPECT_EQ(slot_of(key_at(4, 9)), c.replaced);
+    }
+}
+
+TEST_F(TableTest, SameKeyIsOverwrittenInPlace) {
+    tt_new_search(table);
+    tt_new_search(table);
+    fill_bucket(1, 1, 9);
+    table->entries[4].generation = 1; // e0 and e1 stale and shallow
+    table->entries[5].generation = 1;
+    tt_store(table, key_at(4, 3), 2, 42, BOUND_UPPER, NULL_MOVE);
+    EXPECT_EQ(slot_of(key_at(4, 3)), 2);
+    EXPECT_EQ(tt_probe(table, key_at(4, 3))->score, 42);
+    EXPECT_EQ(tt_probe(table, key_at(4, 3))->depth, 2); // a shallower result still replaces
+}
+
+TEST_F(TableTest, ProbeRefreshesTheGeneration) {
+    tt_new_search(table);
+    fill_bucket(9, 9, 9);
+    tt_new_search(table); // all three now stale
+    tt_probe(table, key_at(4, 3));
+    tt_store(table, key_at(4, 9), 1, 0, BOUND_EXACT, move_of(9));
+    // e2 was refreshed by the probe, so the stale e1 goes.
+    EXPECT_EQ(slot_of(key_at(4, 9)), 1);
+    EXPECT_NE(tt_probe(table, key_at(4, 3)), nullptr);
+}
+
+TEST_F(TableTest, AfterTheGenerationWrapsEveryEntryIsStale) {
+    for (int i = 0; i < 255; ++i)
+        tt_new_search(table);
+    ASSERT_EQ(table->generation, 255);
+    fill_bucket(9, 9, 9);
+    tt_new_search(table);
+    ASSERT_EQ(table->generation, 0);
+    tt_store(table, key_at(4, 9), 1, 0, BOUND_EXACT, move_of(9));
+    EXPECT_EQ(slot_of(key_at(4, 9)), 2); // e2 stale although deeper
+    // After the wrap, entries written in earlier generations must not look newer.
+    tt_new_search(table);
+    ASSERT_EQ(table->generation, 1);
+    fill_bucket(9, 9, 9);
+    for (int j = 0; j < 3; ++j)
+        table->entries[4 + j].generation = 200;
+    tt_store(table, key_at(4, 8), 1, 0, BOUND_EXACT, move_of(8));
+    EXPECT_EQ(slot_of(key_at(4, 8)), 2);
+}
+
+TEST_F(TableTest, NewSearchResetsTheStoreCount) {
+    tt_new_search(table);
+    tt_store(table, 5, 1, 0, BOUND_EXACT, NULL_MOVE);
+    tt_store(table, 5, 1, 0, BOUND_EXACT, NULL_MOVE);
+    EXPECT_EQ(table->store_count, 2); // stores, not occupied entries
+    tt_new_search(table);
+    EXPECT_EQ(table->store_count, 0);
+    EXPECT_NE(tt_probe(table, 5), nullptr); // entries survive
+}
+
+TEST(TableHashfull, PermilleOfStoresCappedAtOneThousand) {
+    TransTable* table = tt_create(1048576);
+    ASSERT_NE(table, nullptr);
+    struct Case {
+        int64_t stores;
+        int permille;
+    };
+    const Case cases[] = {{0, 0},        {1048, 0},       {1049, 1},
+                          {524288, 500}, {5000000, 1000}, {int64_t(1) << 40, 1000}};
+    for (const Case& c : cases) {
+        table->store_count = c.stores;
+        EXPECT_EQ(tt_hashfull(table), c.permille) << c.stores;
+    }
+    tt_destroy(table);
+}
+
+TEST(TableMissing, EveryOperationAcceptsNoTable) {
+    tt_prefetch(nullptr, 1);
+    tt_store(nullptr, 1, 1, 1, BOUND_EXACT, NULL_MOVE);
+    tt_new_search(nullptr);
+    tt_clear(nullptr);
+    tt_destroy(nullptr);
+    EXPECT_EQ(tt_probe(nullptr, 1), nullptr);
+    EXPECT_EQ(tt_hashfull(nullptr), 0);
+}
+
+TEST(TableClear, ZeroesAddressableEntriesAndKeepsSpares) {
+    TransTable* table = tt_create(4);
+    tt_new_search(table);
+    for (uint32_t high = 1; high <= 3; ++high)
+        tt_store(table, key_at(3, high), 1, 1, BOUND_EXACT, NULL_MOVE);
+    tt_clear(table);
+    // The keys went to entries 5, 4 and 3; only entry 3 is addressable.
+    EXPECT_EQ(table->entries[3].key_high, 0u);
+    EXPECT_EQ(table->entries[4].key_high, 2u);
+    EXPECT_EQ(table->entries[5].key_high, 1u);
+    tt_destroy(table);
+}
