@@ -10,7 +10,7 @@ OutputHook default_output_hooks[3] = {nullptr, nullptr, nullptr};
 
 namespace {
 
-constexpr uint32_t DEFAULT_TABLE_ENTRIES = 1048576;
+constexpr uint32_t FALLBACK_TABLE_ENTRIES = 1048576;
 constexpr int32_t PAWN_CACHE_ENTRIES     = 32768;
 constexpr int32_t TABLE_CACHE_ENTRIES    = 65536;
 
@@ -40,7 +40,7 @@ void game_state_set_table_size(GameState* state, uint64_t entries) {
 }
 
 void game_state_init(GameState* state) {
-    if (state->trans_table_size == 0) state->trans_table_size = DEFAULT_TABLE_ENTRIES;
+    if (state->trans_table_size == 0) state->trans_table_size = FALLBACK_TABLE_ENTRIES;
     // Room for the longest game the fifty-move rule allows plus the deepest search line.
     state->history_capacity = HISTORY_CAPACITY;
     state->halfmove_clock   = static_cast<uint8_t*>(std::calloc(HISTORY_CAPACITY, sizeof(uint8_t)));

@@ -5,6 +5,11 @@
 
 struct GameState;
 
+// Kept free of the remaining clock in every clock-mode budget: the time between the clock
+// reading of the GUI and ours (pipes, process scheduling) plus the unwinding of an aborted
+// search and the bestmove line.
+constexpr int32_t MOVE_OVERHEAD_MS = 50;
+
 int64_t clock_us();
 void start_clock(GameState* state);
 int32_t elapsed_ms(const GameState* state);

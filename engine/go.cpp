@@ -1,0 +1,116 @@
+// go [movetime|movestogo|infinite|wtime|btime|winc|binc|mate|depth N]: search, then bestmove.
+#include "engine/go.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "board/make_move.h"
+#include "engine/game_state.h"
+#include "engine/read_number.h"
+#include "engine/time_control.h"
+#include "engine/uci.h"
+#include "movegen/movegen.h"
+#include "search/search.h"
+
+namespace {
+
+constexpr int DEFAULT_DEPTH_LIMIT = 60;
+constexpr int32_t DEFAULT_MOVE_TIME_MS = 5000;
+
+// The number one character after the keyword; false when the keyword is absent or the
+// line ends with it (reading on would pass the end of the line).
+bool keyword_number(const char* line, const char* keyword, int32_t* value) {
+    const char* end = after_keyword(line, keyword);
+    return end && *end && read_int32(end + 1, value);
+}
+
+bool has_keyword(const char* line, const char* keyword) { return std::strstr(line, keyword); }
+
+void read_parameters(GameState* state, const char* line, int* depth_limit) {
+    int32_t n;
+    if (has_keyword(line, "movetime")) {
+        n = DEFAULT_MOVE_TIME_MS;
+        keyword_number(line, "movetime", &n);
+        set_fixed_move_time(state, n);
+    }
+    keyword_number(line, "movestogo", &state->moves_to_go);
+    if (has_keyword(line, "infinite")) clear_stop_test(state);
+    if (has_keyword(line, "wtime")) {
+        keyword_number(line, "wtime", &state->white_time);
+        set_clock_mode(state);
+    }
+    if (has_keyword(line, "btime")) {
+        keyword_number(line, "btime", &state->black_time);
+        set_clock_mode(state);
+    }
+    keyword_number(line, "winc", &state->white_increment);
+    keyword_number(line, "binc", &state->black_increment);
+    for (const char* limit : {"mate", "depth"}) {
+        if (!has_keyword(line, limit)) continue;
+        if (keyword_number(line, limit, &n)) *depth_limit = n;
+        clear_stop_test(state);
+    }
+}
+
+// Legal for the side to move: made, and the mover's king is not left attacked.
+bool is_legal(GameState* state, Move move) {
+    int mover = state->side_to_move;
+    make_move(state, move);
+    const Board* board = state->current_board;
+    Bitboard king = board_pieces(board, mover >> 7, KING_INDEX);
+    bool legal = !king || !square_attacked(board, bit_high(king), mover ^ BLACK_BIT);
+    take_back(state);
+    return legal;
+}
+
+Move first_legal_move(GameState* state) {
+    MoveList list;
+    generate_all(&list, state->current_board, state->side_to_move);
+    for (int i = 0; i < list.count; ++i)
+        if (is_legal(state, list.moves[i])) return list.moves[i];
+    return NULL_MOVE;
+}
+
+// Only a legal reply is worth naming; generated forms are compared (captured field 0).
+bool ponder_is_legal(GameState* state, Move ponder) {
+    if (move_is_null(ponder)) return false;
+    MoveList list;
+    generate_all(&list, state->current_board, state->side_to_move);
+    Move wanted = move_generated(ponder);
+    for (int i = 0; i < list.count; ++i)
+        if (list.moves[i] == wanted) return is_legal(state, list.moves[i]);
+    return false;
+}
+
+// The move the game continues with: the root's choice, or, if it played nothing, any
+// legal move (none only when the side to move has none).
+Move chosen_move(GameState* state, int depth_limit) {
+    int32_t before = state->ply_count;
+    // At the very end of the history there is no room for a search line.
+    if (before < MAX_GAME_PLIES && search_root(state, depth_limit) && state->ply_count == before + 1)
+        return state->move_history[before];
+    state->ponder_move = NULL_MOVE;
+    Move move = first_legal_move(state);
+    if (!move_is_null(move) && state->ply_count + 1 < state->history_capacity)
+        make_move(state, move);
+    return move;
+}
+
+} // namespace
+
+void go_command(UciSession* session, const char* line) {
+    GameState* state = session_game(session);
+    int depth_limit = DEFAULT_DEPTH_LIMIT;
+    set_fixed_move_time(state, DEFAULT_MOVE_TIME_MS);
+    state->white_increment = state->black_increment = state->moves_to_go = 0;
+    // "go ponder" runs as a normal search until pondering is built.
+    read_parameters(state, line, &depth_limit);
+
+    Move best = chosen_move(state, depth_limit);
+    char best_text[6], ponder_text[6];
+    move_uci(best, best_text);
+    if (!move_is_null(best) && ponder_is_legal(state, state->ponder_move))
+        std::printf("bestmove %s ponder %s\n", best_text, move_uci(state->ponder_move, ponder_text));
+    else
+        std::printf("bestmove %s\n", best_text);
+}
