@@ -11,8 +11,8 @@ OutputHook default_output_hooks[3] = {nullptr, nullptr, nullptr};
 namespace {
 
 constexpr uint32_t FALLBACK_TABLE_ENTRIES = 1048576;
-constexpr int32_t PAWN_CACHE_ENTRIES     = 32768;
-constexpr int32_t TABLE_CACHE_ENTRIES    = 65536;
+constexpr int32_t PAWN_CACHE_ENTRIES      = 32768;
+constexpr int32_t TABLE_CACHE_ENTRIES     = 65536;
 
 // Largest power of two not above n (1 for 0), kept to 32 bits as the table size field is.
 uint32_t power_of_two_floor(uint64_t n) {

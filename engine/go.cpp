@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "board/make_move.h"
 #include "engine/game_state.h"
@@ -14,7 +15,7 @@
 
 namespace {
 
-constexpr int DEFAULT_DEPTH_LIMIT = 60;
+constexpr int DEFAULT_DEPTH_LIMIT      = 60;
 constexpr int32_t DEFAULT_MOVE_TIME_MS = 5000;
 
 // The number one character after the keyword; false when the keyword is absent or the
@@ -57,8 +58,8 @@ bool is_legal(GameState* state, Move move) {
     int mover = state->side_to_move;
     make_move(state, move);
     const Board* board = state->current_board;
-    Bitboard king = board_pieces(board, mover >> 7, KING_INDEX);
-    bool legal = !king || !square_attacked(board, bit_high(king), mover ^ BLACK_BIT);
+    Bitboard king      = board_pieces(board, mover >> 7, KING_INDEX);
+    bool legal         = !king || !square_attacked(board, bit_high(king), mover ^ BLACK_BIT);
     take_back(state);
     return legal;
 }
@@ -87,10 +88,11 @@ bool ponder_is_legal(GameState* state, Move ponder) {
 Move chosen_move(GameState* state, int depth_limit) {
     int32_t before = state->ply_count;
     // At the very end of the history there is no room for a search line.
-    if (before < MAX_GAME_PLIES && search_root(state, depth_limit) && state->ply_count == before + 1)
+    if (before < MAX_GAME_PLIES && search_root(state, depth_limit) &&
+        state->ply_count == before + 1)
         return state->move_history[before];
     state->ponder_move = NULL_MOVE;
-    Move move = first_legal_move(state);
+    Move move          = first_legal_move(state);
     if (!move_is_null(move) && state->ply_count + 1 < state->history_capacity)
         make_move(state, move);
     return move;
@@ -100,7 +102,7 @@ Move chosen_move(GameState* state, int depth_limit) {
 
 void go_command(UciSession* session, const char* line) {
     GameState* state = session_game(session);
-    int depth_limit = DEFAULT_DEPTH_LIMIT;
+    int depth_limit  = DEFAULT_DEPTH_LIMIT;
     set_fixed_move_time(state, DEFAULT_MOVE_TIME_MS);
     state->white_increment = state->black_increment = state->moves_to_go = 0;
     // "go ponder" runs as a normal search until pondering is built.
@@ -110,7 +112,8 @@ void go_command(UciSession* session, const char* line) {
     char best_text[6], ponder_text[6];
     move_uci(best, best_text);
     if (!move_is_null(best) && ponder_is_legal(state, state->ponder_move))
-        std::printf("bestmove %s ponder %s\n", best_text, move_uci(state->ponder_move, ponder_text));
+        std::printf("bestmove %s ponder %s\n", best_text,
+                    move_uci(state->ponder_move, ponder_text));
     else
         std::printf("bestmove %s\n", best_text);
 }

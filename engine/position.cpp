@@ -17,14 +17,15 @@ namespace {
 const char* const SNAPSHOT_FILE = "uci_next.epd";
 
 const char* skip_spaces(const char* p) {
-    while (*p == ' ') ++p;
+    while (*p == ' ')
+        ++p;
     return p;
 }
 
 void set_start_position(GameState* state) {
-    state->ply_count = 0;
+    state->ply_count     = 0;
     state->current_board = state->board_history;
-    state->side_to_move = 0;
+    state->side_to_move  = 0;
     setup_start_position(state->current_board);
 }
 
@@ -44,11 +45,16 @@ void list_moves_on_stderr(const MoveList* list) {
 
 int promotion_letter_type(char c) {
     switch (c) {
-    case 'b': return BISHOP;
-    case 'n': return KNIGHT;
-    case 'q': return QUEEN;
-    case 'r': return ROOK;
-    default: return 0;
+    case 'b':
+        return BISHOP;
+    case 'n':
+        return KNIGHT;
+    case 'q':
+        return QUEEN;
+    case 'r':
+        return ROOK;
+    default:
+        return 0;
     }
 }
 
@@ -56,8 +62,8 @@ int promotion_letter_type(char c) {
 const char* play_next(GameState* state, const char* p) {
     MoveList list;
     generate_all(&list, state->current_board, state->side_to_move);
-    int from = square_at(p);
-    int to = from < 0 ? -1 : square_at(p + 2);
+    int from  = square_at(p);
+    int to    = from < 0 ? -1 : square_at(p + 2);
     int index = to < 0 ? -1 : find_move(&list, from, to);
     if (index < 0) {
         list_moves_on_stderr(&list);
@@ -77,7 +83,8 @@ const char* play_next(GameState* state, const char* p) {
 } // namespace
 
 void apply_move_list(GameState* state, const char* text) {
-    while (state->ply_count > 0) take_back(state);
+    while (state->ply_count > 0)
+        take_back(state);
     std::memset(state->repetition_counts, 0, sizeof(state->repetition_counts));
     state->repetition_counts[state->current_board->hash_key & 0xFFFF] = 1;
     for (const char* p = text; p;) {
@@ -96,7 +103,7 @@ void apply_move_list(GameState* state, const char* text) {
 
 void position_command(UciSession* session, const char* line) {
     const char* space = std::strchr(line, ' ');
-    GameState* state = session_game(session);
+    GameState* state  = session_game(session);
     if (!space) return;
     const char* argument = skip_spaces(space);
     const char* moves_from;

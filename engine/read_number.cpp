@@ -5,12 +5,13 @@
 
 bool read_number(const char* text, int64_t* value) {
     if (!text) return false;
-    while (std::isspace(static_cast<unsigned char>(*text))) ++text;
+    while (std::isspace(static_cast<unsigned char>(*text)))
+        ++text;
     bool negative = *text == '-';
     if (*text == '-' || *text == '+') ++text;
     if (!std::isdigit(static_cast<unsigned char>(*text))) return false;
     constexpr int64_t LIMIT = INT64_MAX / 10 - 10;
-    int64_t n = 0;
+    int64_t n               = 0;
     for (; std::isdigit(static_cast<unsigned char>(*text)); ++text)
         if (n < LIMIT) n = 10 * n + (*text - '0');
     *value = negative ? -n : n;

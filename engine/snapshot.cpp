@@ -6,7 +6,7 @@
 
 static char piece_letter(int piece) {
     static const char letters[] = "PNBRQK";
-    char c = letters[type_to_index[piece & 0x3F]];
+    char c                      = letters[type_to_index[piece & 0x3F]];
     return (piece & BLACK_BIT) ? c + ('a' - 'A') : c;
 }
 

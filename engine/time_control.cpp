@@ -26,12 +26,12 @@ int input_pending() {
 }
 
 void set_fixed_move_time(GameState* state, int32_t ms) {
-    state->stop_test = fixed_time_expired;
+    state->stop_test       = fixed_time_expired;
     state->fixed_move_time = ms;
 }
 
 void set_clock_mode(GameState* state) {
-    state->stop_test = clock_time_expired;
+    state->stop_test       = clock_time_expired;
     state->fixed_move_time = 0;
 }
 
@@ -55,9 +55,9 @@ static int32_t moves_to_go_divisor(const GameState* state) {
 // Wide arithmetic: clocks and increments near the int32 limit must not overflow.
 static int64_t clock_budget(const GameState* state) {
     int64_t mtg = moves_to_go_divisor(state);
-    int64_t t = state_time(state, state->root_side & 1);
+    int64_t t   = state_time(state, state->root_side & 1);
     int64_t inc = state_increment(state, state->root_side & 1);
-    int64_t b = t / mtg;
+    int64_t b   = t / mtg;
     if (t > inc / 2) b += inc / 2;
     if (t > b + state->extra_time) b += state->extra_time;
     return t >= 5 * inc ? b : (3 * inc) / 4;
@@ -69,7 +69,7 @@ int32_t time_budget_ms(GameState* state) {
     if (!state->stop_test) return INT32_MAX;
     // A large increment on a nearly empty clock would otherwise budget more than is left.
     int64_t budget = clock_budget(state);
-    int64_t cap = int64_t(state_time(state, state->root_side & 1)) - MOVE_OVERHEAD_MS;
+    int64_t cap    = int64_t(state_time(state, state->root_side & 1)) - MOVE_OVERHEAD_MS;
     if (budget > cap) budget = cap;
     if (budget < INT32_MIN) budget = INT32_MIN;
     return static_cast<int32_t>(budget);

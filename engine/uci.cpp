@@ -111,7 +111,7 @@ GameState* session_game(UciSession* session) {
     if (!session->state) {
         session->state = session_new_game(session);
         // Count the initial position, as a position command would.
-        GameState* state = session->state;
+        GameState* state                                                  = session->state;
         state->repetition_counts[state->current_board->hash_key & 0xFFFF] = 1;
     }
     return session->state;
