@@ -139,7 +139,9 @@ void walk_table_line(GameState* state, Line* line, Move move) {
     while (table_line_allowance > 0 && repetition_count(state) <= 1) {
         if (line) line_add(line, "%s ", san(move, nullptr, buffer));
         --table_line_allowance;
+        const int32_t before = state->ply_count;
         make_move(state, move);
+        if (state->ply_count == before) break; // the history is full
         ++made;
         const TransEntry* entry = tt_probe(state->trans_table, state->current_board->hash_key);
         if (!entry || move_is_null(entry->move)) break;

@@ -1,0 +1,169 @@
+#include "search/ordering.h"
+
+#include <functional>
+#include <vector>
+
+#include "ordering_fixture.h"
+
+namespace {
+// White: king e1, rook a1 (queen-side castling), knight g1, pawns b7 and e4; black: king e8,
+// pawn d5. The knight's g1-f3 has the ordering base 8 - 2 = 6.
+constexpr const char* RULES_FEN = "4k3/1P6/8/3p4/4P3/8/8/R3K1N1 w Q - 0 1";
+constexpr int PLY               = 5;
+
+Move made_move(int piece, const char* from, const char* to, uint32_t word1 = 0) {
+    uint32_t word0 = uint32_t(piece) | uint32_t(square_at(from)) << 8 |
+                     uint32_t(square_at(to)) << 16 | uint32_t(square_at(to)) << 24;
+    return Move{word0, word1};
+}
+
+struct OrderingTest : GameFixture {
+    std::vector<int32_t> scores  = std::vector<int32_t>(MAX_MOVES);
+    std::vector<int32_t> indices = std::vector<int32_t>(MAX_MOVES);
+
+    OrderingTest() {
+        for (auto& colour : state->order_bias)
+            for (auto& piece : colour)
+                for (int32_t& h : piece)
+                    h = 100;
+    }
+    int32_t score_of(Move m, int ply, Move hash, Move last, Move earlier) {
+        score_moves(state, ply, hash, last, earlier, &list, scores.data(), indices.data());
+        return scores[index_of(m)];
+    }
+};
+} // namespace
+
+TEST_F(OrderingTest, FirstMatchingRuleGivesTheScore) {
+    load(RULES_FEN);
+    const Move knight  = move("g1", "f3");
+    const Move castle  = move("e1", "c1");
+    const Move capture = move("e4", "d5");
+    // The opponent's last move and the side's own move before it, as made.
+    const Move last      = made_move(KING | BLACK_BIT, "e8", "d8");
+    const Move earlier   = made_move(KING, "f1", "e1");
+    const Move promoting = made_move(PAWN | BLACK_BIT, "g2", "f3", QUEEN | BLACK_BIT);
+    auto counter_slot    = [&](Move m) {
+        return state->countermove + (move_from(m) * 64 + move_to(m)) * 2 + WHITE;
+    };
+    auto followup_slot = [&](Move m) {
+        return state->followup + (move_from(m) * 64 + move_to(m)) * 2 + WHITE;
+    };
+    struct Case {
+        const char* name;
+        Move scored;
+        std::function<void()> setup;
+        Move hash, last;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"hash move over mate killer", knight, [&] { state->mate_killer[PLY - 1] = knight; },
+         knight, last, 100006},
+        {"mate killer", knight, [&] { state->mate_killer[PLY - 1] = knight; }, NULL_MOVE, last,
+         99906},
+        {"reply to a promotion's square", knight, [] {}, NULL_MOVE, promoting, 2106},
+        {"promotion", move("b7", "b8"), [] {}, NULL_MOVE, last, -5 + 1150 + 975},
+        {"winning capture over killer", capture, [&] { state->killer1[PLY - 1] = capture; },
+         NULL_MOVE, last, -20 + 1100 + 100},
+        {"killer 1", knight, [&] { state->killer1[PLY - 1] = knight; }, NULL_MOVE, last, 1106},
+        {"killer 2", knight, [&] { state->killer2[PLY - 1] = knight; }, NULL_MOVE, last, 1096},
+        {"countermove", knight, [&] { *counter_slot(last) = knight; }, NULL_MOVE, last, 1006},
+        {"countermove with history penalty", knight,
+         [&] {
+             *counter_slot(last)                                     = knight;
+             state->order_bias[WHITE][KNIGHT_INDEX][square_at("f3")] = 50;
+         },
+         NULL_MOVE, last, 6 - 200 + 1000},
+        {"history at 75 is no penalty", knight,
+         [&] {
+             *counter_slot(last)                                     = knight;
+             state->order_bias[WHITE][KNIGHT_INDEX][square_at("f3")] = 75;
+         },
+         NULL_MOVE, last, 1006},
+        {"follow-up", knight, [&] { *followup_slot(earlier) = knight; }, NULL_MOVE, last, 1086},
+        {"threat and killer of two plies up", knight,
+         [&] {
+             state->threat_move[PLY - 1] = knight;
+             state->killer1[PLY - 3]     = knight;
+         },
+         NULL_MOVE, last, 6 + 200 + 1080},
+        {"killer 2 of two plies up", knight, [&] { state->killer2[PLY - 3] = knight; }, NULL_MOVE,
+         last, 1076},
+        {"castling", castle, [] {}, NULL_MOVE, last, 500},
+        {"threat alone leaves the rank score", knight,
+         [&] { state->threat_move[PLY - 1] = knight; }, NULL_MOVE, last, 0},
+        {"root evaluation tables add to the base", knight,
+         [&] { state->root_eval_tables[KNIGHT_INDEX][WHITE][square_at("f3")] = 7; }, knight, last,
+         100013},
+    };
+    for (const Case& c : cases) {
+        load(RULES_FEN);
+        c.setup();
+        EXPECT_EQ(score_of(c.scored, PLY, c.hash, c.last, earlier), c.expected) << c.name;
+        game_state_destroy(state);
+        state = game_state_create();
+        game_state_set_table_size(state, 16);
+        game_state_init(state);
+        for (auto& colour : state->order_bias)
+            for (auto& piece : colour)
+                for (int32_t& h : piece)
+                    h = 100;
+    }
+}
+
+TEST_F(OrderingTest, PlyKillersTwoUpNeedPlyFour) {
+    load(RULES_FEN);
+    const Move knight = move("g1", "f3");
+    state->killer1[0] = knight; // ply 3's two-up slot is ply 1
+    EXPECT_EQ(score_of(knight, 3, NULL_MOVE, NULL_MOVE, NULL_MOVE), 0);
+    // Without a last move, no countermove is looked up, even one stored at index 0.
+    state->countermove[WHITE] = knight;
+    EXPECT_EQ(score_of(knight, 3, NULL_MOVE, NULL_MOVE, NULL_MOVE), 0);
+}
+
+TEST_F(OrderingTest, LosingCaptureScoresItsLossOnly) {
+    load("4k3/8/2p5/3p4/8/8/3Q4/4K3 w - - 0 1");
+    EXPECT_EQ(score_of(move("d2", "d5"), 2, NULL_MOVE, NULL_MOVE, NULL_MOVE), -875);
+}
+
+TEST_F(OrderingTest, QuietMovesScoreFromTheirRanksAlone) {
+    struct Case {
+        const char* fen;
+        const char* from;
+        const char* to;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"4k3/8/8/8/8/8/8/1N2K3 w - - 0 1", "b1", "c3", 0},
+        {"r6k/8/8/8/8/8/8/4K3 b - - 0 1", "a8", "a6", 0},
+        {"7k/3Q4/8/8/8/8/8/4K3 w - - 0 1", "d7", "d8", 25},
+        {"7k/8/8/8/8/8/3q4/4K3 b - - 0 1", "d2", "d1", 25},
+    };
+    for (const Case& c : cases) {
+        load(c.fen);
+        EXPECT_EQ(score_of(move(c.from, c.to), 2, NULL_MOVE, NULL_MOVE, NULL_MOVE), c.expected)
+            << c.fen;
+    }
+}
+
+TEST(OrderingSort, DescendingAndStableThroughIndices) {
+    const int32_t scores[] = {5, 7, 5, 9, 7, -3, 5};
+    int32_t indices[]      = {0, 1, 2, 3, 4, 5, 6};
+    sort_move_indices(scores, indices, 7);
+    const int32_t expected[] = {3, 1, 4, 0, 2, 6, 5};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(indices[i], expected[i]) << i;
+    EXPECT_GT(compare_sort_scores(0, 3), 0); // index 3 sorts before index 0
+    EXPECT_EQ(compare_sort_scores(0, 2), 0);
+}
+
+TEST(OrderingTable, BlackMirrorsWhite) {
+    for (int piece = 0; piece < 6; ++piece)
+        for (int square = 0; square < 64; ++square)
+            ASSERT_EQ(ordering_pst[piece][BLACK][square], ordering_pst[piece][WHITE][square ^ 56]);
+    EXPECT_EQ(ordering_pst[PAWN_INDEX][WHITE][square_at("d4")], 20);
+    EXPECT_EQ(ordering_pst[PAWN_INDEX][WHITE][square_at("a2")], -5);
+    EXPECT_EQ(ordering_pst[KNIGHT_INDEX][WHITE][square_at("d1")], 4);
+    EXPECT_EQ(ordering_pst[BISHOP_INDEX][WHITE][square_at("b2")], 8);
+    EXPECT_EQ(ordering_pst[ROOK_INDEX][WHITE][square_at("d4")], 0);
+}
