@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr Bitboard FILE_A       = 0x0101010101010101ull;
-constexpr Bitboard FILE_H       = FILE_A << 7;
 constexpr Bitboard DARK_SQUARES = 0xAA55AA55AA55AA55ull; // the colour of a1
 constexpr Bitboard ALL_SQUARES  = ~0ull;
 
@@ -165,7 +163,7 @@ int32_t unstoppable_passers(const Board* board, const PawnRecord* record, int si
     Bitboard reach = bit(d.king);
     if (side == defender) reach |= king_attacks[d.king];
     Bitboard pawns       = board_pieces(board, passer_side, PAWN_INDEX);
-    Bitboard pawn_guards = ahead(passer_side, ((pawns << 1) & ~FILE_A) | ((pawns >> 1) & ~FILE_H));
+    Bitboard pawn_guards = pawn_attacks(pawns, passer_side);
     if (stop_squares & reach & ~pawn_guards & ~d.pieces) return 0;
     return side == passer_side ? 600 : -600;
 }
