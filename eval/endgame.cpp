@@ -123,11 +123,13 @@ bool king_pawn_draw(int strong, int side, int pawn, int strong_king, int weak_ki
 } // namespace
 
 bool lone_king_rules(const Board* board, int side, int32_t* score) {
-    Material m[2] = {material_of(board, WHITE), material_of(board, BLACK)};
-    bool bare[2]  = {(board->colour_bb[WHITE] & ~m[WHITE].king_bb) == 0,
-                     (board->colour_bb[BLACK] & ~m[BLACK].king_bb) == 0};
-    if (bare[WHITE] && bare[BLACK]) return *score = 0, true;
+    // Runs at every node: decide on the two colour sets before looking any closer.
+    Bitboard kings = board->piece_bb[KING_INDEX];
+    bool bare[2]   = {(board->colour_bb[WHITE] & ~kings) == 0,
+                      (board->colour_bb[BLACK] & ~kings) == 0};
     if (!bare[WHITE] && !bare[BLACK]) return false;
+    if (bare[WHITE] && bare[BLACK]) return *score = 0, true;
+    Material m[2] = {material_of(board, WHITE), material_of(board, BLACK)};
     int weak = bare[WHITE] ? WHITE : BLACK, strong = weak ^ 1;
     const Material& s = m[strong];
     int minors        = bit_count(s.knights | s.bishops);
@@ -322,11 +324,12 @@ int32_t queen_against_seventh(const Board* board, const Material* m, int side, i
 } // namespace
 
 int32_t few_piece_scaling(const Board* board, int side, int32_t score) {
-    Material m[2]   = {material_of(board, WHITE), material_of(board, BLACK)};
-    Bitboard pieces = m[WHITE].pieces | m[BLACK].pieces;
-    int n           = bit_count(pieces);
+    Bitboard pieces =
+        board_occupied(board) & ~board->piece_bb[PAWN_INDEX] & ~board->piece_bb[KING_INDEX];
+    int n = bit_count(pieces);
+    if (n > 2 || n == 0) return score;
+    Material m[2] = {material_of(board, WHITE), material_of(board, BLACK)};
     if (n == 2) return two_piece_scaling(board, m, side, score);
-    if (n != 1) return score;
     if ((m[side].knights | m[side].bishops) && score > 0)
         return lone_minor_scaling(m[side], side, score);
     if (board->piece_bb[QUEEN_INDEX] && bit_count(board->piece_bb[PAWN_INDEX]) == 1)
