@@ -100,6 +100,16 @@ Move chosen_move(GameState* state, int depth_limit) {
 
 } // namespace
 
+void bestmove_line(GameState* state, Move best, char* out, size_t size) {
+    char best_text[6], ponder_text[6];
+    move_uci(best, best_text);
+    if (!move_is_null(best) && ponder_is_legal(state, state->ponder_move))
+        std::snprintf(out, size, "bestmove %s ponder %s\n", best_text,
+                      move_uci(state->ponder_move, ponder_text));
+    else
+        std::snprintf(out, size, "bestmove %s\n", best_text);
+}
+
 void go_command(UciSession* session, const char* line) {
     GameState* state = session_game(session);
     int depth_limit  = DEFAULT_DEPTH_LIMIT;
@@ -109,11 +119,7 @@ void go_command(UciSession* session, const char* line) {
     read_parameters(state, line, &depth_limit);
 
     Move best = chosen_move(state, depth_limit);
-    char best_text[6], ponder_text[6];
-    move_uci(best, best_text);
-    if (!move_is_null(best) && ponder_is_legal(state, state->ponder_move))
-        std::printf("bestmove %s ponder %s\n", best_text,
-                    move_uci(state->ponder_move, ponder_text));
-    else
-        std::printf("bestmove %s\n", best_text);
+    char text[BESTMOVE_LINE_SIZE];
+    bestmove_line(state, best, text, sizeof(text));
+    std::fputs(text, stdout);
 }

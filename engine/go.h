@@ -1,6 +1,16 @@
 // The go command: time mode from its parameters, the root search, the bestmove line.
 #pragma once
 
+#include <cstddef>
+
+#include "board/move.h"
+
+struct GameState;
 struct UciSession;
 
 void go_command(UciSession* session, const char* line);
+
+constexpr size_t BESTMOVE_LINE_SIZE = 32;
+// "bestmove e2e4 ponder e7e5\n" for best, played already (the current position is the one
+// after it); the null move prints 0000. The ponder move is named only when it is legal.
+void bestmove_line(GameState* state, Move best, char* out, size_t size);

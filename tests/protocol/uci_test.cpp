@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "protocol/engine_process.h"
+
+namespace {
+
+const char* const START_SNAPSHOT = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -\n";
+
+TEST(UciProtocol, IdentificationBlock) {
+    EngineProcess engine;
+    ASSERT_TRUE(engine.started());
+    engine.send("uci");
+    std::vector<std::string> lines          = engine.read_until("uciok");
+    const std::vector<std::string> expected = {
+        "id name Tern v444 ZR (unknown)",
+        "id author Tern Developers",
+        "option name Hash type spin default 48 min 1 max 1024",
+        "option name Ponder type check default true",
+        "uciok",
+    };
+    EXPECT_EQ(lines, expected);
+    // Exact-match commands: with a trailing space or a CR they are not commands at all.
+    engine.send("uci ");
+    engine.send("isready\r");
+    auto before = engine.sync();
+    ASSERT_TRUE(before);
+    EXPECT_TRUE(before->empty());
+    EXPECT_EQ(engine.take_stderr(), "");
+}
+
+TEST(UciProtocol, EndOfInputAndQuitExitWithZero) {
+    {
+        EngineProcess engine;
+        engine.send("isready");
+        EXPECT_EQ(engine.read_line(), "readyok");
+        engine.close_input();
+        EXPECT_EQ(engine.wait_exit(), 0);
+    }
+    {
+        EngineProcess engine;
+        engine.send("position startpos moves e2e4");
+        // Nothing after quit is handled, even with input still open.
+        engine.send_raw("quit\nisready\n");
+        EXPECT_EQ(engine.wait_exit(), 0);
+        EXPECT_EQ(engine.read_line(100), std::nullopt);
+    }
+    {
+        EngineProcess engine; // a state that was never created is fine too
+        engine.close_input();
+        EXPECT_EQ(engine.wait_exit(), 0);
+    }
+}
+
+TEST(UciProtocol, SetupSequenceIsSilent) {
+    EngineProcess engine;
+    for (const char* line :
+         {"setoption name Hash value 16", "setoption name Hash value 1", "setoption name Hash",
+          "setoption name Hash value", "setoption name Hash value abc",
+          "setoption name Ponder value false",
+          "setoption name Hash value 99999999999999999999999999", "debug on", "stop", "ponderhit",
+          "register later", "setoption name Hash value 1", "ucinewgame", "ucinewgame", "hello"})
+        engine.send(line);
+    auto lines = engine.sync();
+    ASSERT_TRUE(lines);
+    EXPECT_TRUE(lines->empty());
+    EXPECT_EQ(engine.read_file("uci_next.epd"), std::nullopt); // only position writes it
+    engine.close_input();
+    EXPECT_EQ(engine.wait_exit(), 0);
+}
+
+struct SnapshotCase {
+    const char* command;
+    const char* snapshot; // null: no file written
+    bool lists_moves;     // an unmatched move lists the generated moves on stderr
+};
+
+TEST(UciProtocol, PositionCommandAndSnapshot) {
+    const SnapshotCase cases[] = {
+        {"position startpos", START_SNAPSHOT, false},
+        {"position startpos moves e2e4", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -\n",
+         false},
+        {"position   startpos   moves   e2e4    e7e5   g1f3  ",
+         "rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq -\n", false},
+        {"position startpos moves e2e4 d7d5 e4e5 f7f5",
+         "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6\n", false},
+        {"position startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 e1g1",
+         "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQ1RK1 b KQkq -\n", false},
+        // An unmatched move keeps what came before it.
+        {"position startpos moves e2e4 e7e5 e1e3 g1f3",
+         "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq -\n", true},
+        {"position startpos moves e2e4 e7",
+         "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -\n", true},
+        {"position startpos moves e2e4q e7e5",
+         "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -\n", true},
+        {"position startpos moves i2i4", START_SNAPSHOT, true},
+        {"position startpos moves", START_SNAPSHOT, false},
+        {"position fen 4k3/8/8/8/8/8/8/4K2R w K - 0 1 moves e1g1",
+         "4k3/8/8/8/8/8/8/5RK1 b KQkq -\n", false},
+        {"position fen 8/8/8/8/8/8/8/K6k b - -", "8/8/8/8/8/8/8/K6k b KQkq -\n", false},
+        // Promotions: the letter picks the piece, none gives the queen listed first.
+        {"position fen 1n2k3/P7/8/8/8/8/8/4K3 w - - moves a7a8", "Qn2k3/8/8/8/8/8/8/4K3 b KQkq -\n",
+         false},
+        {"position fen 1n2k3/P7/8/8/8/8/8/4K3 w - - moves a7b8n e8d7",
+         "1N6/3k4/8/8/8/8/8/4K3 w KQkq -\n", false},
+        {"position fen 1n2k3/P7/8/8/8/8/8/4K3 w - - moves a7a8r  e8e7",
+         "Rn6/4k3/8/8/8/8/8/4K3 w KQkq -\n", false},
+        {"position fen 4k3/8/8/8/8/8/p7/4K3 b - - moves a2a1b", "4k3/8/8/8/8/8/8/b3K3 w KQkq -\n",
+         false},
+        // A FEN that lacks its last fields does not read them from the move list.
+        {"position fen 4k3/8/8/8/4p3/8/3P4/4K3 w moves d2d4", "4k3/8/8/8/3Pp3/8/8/4K3 b KQkq d3\n",
+         false},
+        {"position fen 4k3/8/8/8/8/8/8/4K3 w - - moves e3e4", "4k3/8/8/8/8/8/8/4K3 w KQkq -\n",
+         true},
+    };
+    EngineProcess engine;
+    for (const SnapshotCase& c : cases) {
+        engine.remove_file("uci_next.epd");
+        engine.send(c.command);
+        auto out = engine.sync();
+        ASSERT_TRUE(out) << c.command;
+        EXPECT_TRUE(out->empty()) << c.command;
+        EXPECT_EQ(engine.read_file("uci_next.epd").value_or("(none)"), c.snapshot) << c.command;
+        std::string err = engine.take_stderr();
+        EXPECT_EQ(!err.empty(), c.lists_moves) << c.command << ": " << err;
+    }
+}
+
+TEST(UciProtocol, UnmatchedMoveListsGeneratedMoves) {
+    EngineProcess engine;
+    engine.send("position startpos moves e2e4 e7e5 e1e3");
+    ASSERT_TRUE(engine.sync());
+    std::string err = engine.take_stderr();
+    EXPECT_EQ(err.back(), '\n');
+    for (const char* text : {"Ng1-e2 ", "Ke1-e2 ", "Qd1-h5 ", "a2-a4 "})
+        EXPECT_NE(err.find(text), std::string::npos) << text;
+    EXPECT_EQ(err.find("e1-e3"), std::string::npos);
+}
+
+TEST(UciProtocol, PositionWithoutArgumentWritesNothing) {
+    EngineProcess engine;
+    for (const char* line : {"position", "position ", "position foo moves e2e4", "xposition"}) {
+        engine.send(line);
+        ASSERT_TRUE(engine.sync());
+        EXPECT_EQ(engine.read_file("uci_next.epd"), std::nullopt) << line;
+    }
+    // A later position from startpos replaces a FEN game.
+    engine.send("position fen 8/8/8/8/8/8/8/K6k b - - moves h1g1");
+    engine.send("position startpos");
+    ASSERT_TRUE(engine.sync());
+    EXPECT_EQ(engine.read_file("uci_next.epd"), START_SNAPSHOT);
+}
+
+// Lines a confused or hostile GUI might send; none may crash or hang the engine.
+TEST(UciProtocol, MalformedLinesLeaveTheEngineAnswering) {
+    std::string long_moves = "position startpos moves";
+    for (int i = 0; i < 3000; ++i)
+        long_moves += i % 2 ? " g8f6 f6g8" : " g1f3 f3g1";
+    const std::vector<std::string> lines = {
+        "position fen",
+        "position fen ",
+        "position fen moves",
+        "position fen 8/8/8/8/8/8/8/8 w - - moves e2e4",
+        "position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/8/8/PPPPPPPP w KQkq - 0 1",
+        "position fen pppppppppppppppppppppp/99999999/PPPPPPPPPPPPPPPPPPPPPP w KQkq z9",
+        "position fen QQQQQQQQ/QQQQQQQQ/QQQQQQQQ/QQQQQQQQ/QQQQQQQQ/QQQQQQQQ/QQQQQQQQ/QQQQQQQK w",
+        "position fen 4k3/8/8/8/8/8/8/4K3 w KQkq e",
+        "position fen 4k3/8/8/8/8/8/8/4K3 w - h9 moves e1e2",
+        "position fen K3k3/8/8/8/8/8/8/8 w kq a",
+        "position fen PPPPPPPP/8/8/8/8/8/8/pppppppp w - - moves a8a9",
+        "position startpos moves e",
+        "position startpos moves e2",
+        "position startpos moves e2e",
+        "position startpos moves e2e4 e7e5\r",
+        "position startpos moves a7a8q",
+        "position startpos moves e2e4 \t e7e5",
+        "position startpos moves \xff\xfe\x01",
+        long_moves,
+        "position startpos moves " + std::string(70000, 'e'),
+        std::string(100000, 'x'),
+        "setoption name Hash value -5",
+        "go" + std::string(1, '\0') + "depth 1",
+        "\r",
+        "",
+        "   ",
+    };
+    EngineProcess engine;
+    for (const std::string& line : lines) {
+        ASSERT_TRUE(engine.send(line)) << line.substr(0, 60);
+        auto out = engine.sync();
+        ASSERT_TRUE(out) << "no answer after: " << line.substr(0, 60);
+        for (const std::string& l : *out)
+            EXPECT_EQ(l.rfind("bestmove", 0), 0u) << l;
+    }
+    // The tail of an over-long line is not a command of its own.
+    engine.send(std::string(65535, ' ') + "uci");
+    auto out = engine.sync();
+    ASSERT_TRUE(out);
+    EXPECT_TRUE(out->empty());
+    engine.close_input();
+    EXPECT_EQ(engine.wait_exit(), 0);
+}
+
+} // namespace
