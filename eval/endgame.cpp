@@ -67,9 +67,12 @@ int32_t mating_score(const Board* board, const Material& s, int strong, int weak
                      int strong_king) {
     int32_t v;
     if (board->piece_bb[KNIGHT_INDEX] && board->piece_bb[BISHOP_INDEX]) {
-        // Drive the king to a corner of the bishop's colour; with bishops of both colours
-        // the one on the lowest square decides.
-        bool dark = (bit(bit_low(s.bishops)) & DARK_SQUARES) != 0;
+        // Drive the king to a corner of the bishop's colour. With bishops of both colours
+        // the one nearest S's first rank decides (a-file side first), the same choice for
+        // either colour.
+        int bishop =
+            strong == WHITE ? bit_low(s.bishops) : bit_low(__builtin_bswap64(s.bishops)) ^ 56;
+        bool dark = (bit(bishop) & DARK_SQUARES) != 0;
         v         = 10 * bn_mate_table[(dark ? weak_king : weak_king ^ 7) ^ 56];
     } else {
         int r = square_rank(weak_king);

@@ -33,9 +33,13 @@ const LoneKingCase lone_king_cases[] = {
     {"Kc6 Bd1 Nb1 ka8", WHITE, 350 - 16},
     {"Kc6 Bd1 Nb1 ka8", BLACK, -(350 - 16)},
     {"kf6 bc1 nb1 Kh8", BLACK, 350 - 16},
-    // Bishops of both colours: the one on the lowest square (c1, dark) picks the corner.
+    // Bishops of both colours: the one nearest the own first rank, a-file side first,
+    // picks the corner (c1, dark; for Black c8, light); mirrored positions agree.
     {"Kf6 Bc1 Bd1 Nb1 kh8", WHITE, 350 - 16},
     {"Kc6 Bc1 Bd1 Nb1 ka8", WHITE, 0 - 16},
+    {"kf3 bc8 bd8 nb8 Kh1", BLACK, 350 - 16},
+    {"kf3 be7 bc8 nb8 Kh1", BLACK, 350 - 16},
+    {"Kf6 Be2 Bc1 Nb1 kh8", WHITE, 350 - 16},
     // Too little to mate.
     {"Ke1 Nb1 ke8", WHITE, 0},
     {"Ke1 Bc1 ke8", BLACK, 0},
