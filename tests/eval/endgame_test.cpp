@@ -230,4 +230,66 @@ TEST_F(EndgameTest, FewPieceScalingByTable) {
     }
 }
 
+// Every rule is stated for a side, never for a colour: the colour-mirrored position with
+// the other side to move must get the same answer. Random sparse positions reach the
+// corners of the rules that the tables above do not.
+TEST_F(EndgameTest, ColourMirrorGivesTheSameAnswers) {
+    uint64_t seed = 0x2545F4914F6CDD1Dull;
+    auto next     = [&seed] {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        return seed;
+    };
+    for (int trial = 0; trial < 20000; ++trial) {
+        Board board;
+        clear_board(&board);
+        auto place = [&](int colour, int index, Bitboard allowed) {
+            Bitboard free = allowed & ~board_occupied(&board);
+            for (int tries = 0; tries < 64; ++tries) {
+                int sq = static_cast<int>(next() & 63);
+                if (!(free & (1ull << sq))) continue;
+                board.piece_bb[index] |= 1ull << sq;
+                board.colour_bb[colour] |= 1ull << sq;
+                return;
+            }
+        };
+        place(WHITE, KING_INDEX, ~0ull);
+        place(BLACK, KING_INDEX, ~0ull);
+        for (int i = static_cast<int>(next() % 4); i > 0; --i)
+            place(static_cast<int>(next() & 1), 1 + static_cast<int>(next() % 4), ~0ull);
+        for (int i = static_cast<int>(next() % 4); i > 0; --i)
+            place(static_cast<int>(next() & 1), PAWN_INDEX, 0x00FFFFFFFFFFFF00ull);
+        board.pawn_key = board_compute_pawn_key(&board);
+        recount_material(&board);
+
+        Board mirror;
+        clear_board(&mirror);
+        for (int i = 0; i < 6; ++i)
+            mirror.piece_bb[i] = __builtin_bswap64(board.piece_bb[i]);
+        mirror.colour_bb[WHITE] = __builtin_bswap64(board.colour_bb[BLACK]);
+        mirror.colour_bb[BLACK] = __builtin_bswap64(board.colour_bb[WHITE]);
+        mirror.pawn_key         = board_compute_pawn_key(&mirror);
+        recount_material(&mirror);
+
+        PawnRecord record        = *pawn_structure(nullptr, &board);
+        PawnRecord mirror_record = *pawn_structure(nullptr, &mirror);
+        int side                 = static_cast<int>(next() & 1);
+        int32_t score            = static_cast<int32_t>(next() % 2001) - 1000;
+        SCOPED_TRACE(testing::Message() << "trial " << trial << " side " << side);
+
+        int32_t a = NONE, b = NONE;
+        bool final_a = lone_king_rules(&board, side, &a);
+        bool final_b = lone_king_rules(&mirror, side ^ 1, &b);
+        EXPECT_EQ(final_a ? a : NONE, final_b ? b : NONE);
+        EXPECT_EQ(few_piece_scaling(&board, side, score),
+                  few_piece_scaling(&mirror, side ^ 1, score));
+        EXPECT_EQ(pawn_race(&board, &record, side), pawn_race(&mirror, &mirror_record, side ^ 1));
+        for (int passers = 0; passers < 2; ++passers)
+            EXPECT_EQ(unstoppable_passers(&board, &record, side, passers),
+                      unstoppable_passers(&mirror, &mirror_record, side ^ 1, passers ^ 1));
+        if (HasFailure()) break;
+    }
+}
+
 } // namespace
