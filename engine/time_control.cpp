@@ -2,14 +2,16 @@
 #include "engine/time_control.h"
 
 #include <poll.h>
-#include <sys/time.h>
+#include <time.h>
 
 #include "engine/game_state.h"
 
+// Only differences of this clock are used; a monotonic one cannot jump when the system time
+// is set, which would stretch or cut a search.
 int64_t clock_us() {
-    timeval now;
-    gettimeofday(&now, nullptr);
-    return int64_t(now.tv_sec) * 1000000 + now.tv_usec;
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
 }
 
 void start_clock(GameState* state) { state->search_start_us = clock_us(); }

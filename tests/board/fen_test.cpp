@@ -7,6 +7,7 @@
 #include "board/board.h"
 #include "board/fen.h"
 #include "engine/game_state.h"
+#include "support/test_game.h"
 
 namespace {
 
@@ -132,6 +133,22 @@ TEST_F(FenFixture, PlacementPastTheBoardStaysOnIt) {
         const Board& b = read(text);
         expect_consistent(b);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A FEN's en-passant square must key the position exactly as the double step that made it.
+TEST(FenKeys, EnPassantSquareMatchesThePlayedDoubleStep) {
+    TestGame game;
+    read_fen(game.state, "4k3/8/8/8/3p4/8/4P3/4K3 w - - 0 1");
+    ASSERT_TRUE(game.play(sq("e2"), sq("e4")));
+    Board played = *game.board();
+    read_fen(game.state, "4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1");
+    EXPECT_EQ(played.ep_square, 20);
+    EXPECT_EQ(game.board()->hash_key, played.hash_key);
+    EXPECT_EQ(game.board()->pawn_key, played.pawn_key);
 }
 
 } // namespace

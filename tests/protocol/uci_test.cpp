@@ -153,6 +153,27 @@ TEST(UciProtocol, PositionWithoutArgumentWritesNothing) {
     EXPECT_EQ(engine.read_file("uci_next.epd"), START_SNAPSHOT);
 }
 
+TEST(UciProtocol, GameLongerThanTheHistoryStopsSafely) {
+    std::string line      = "position startpos moves";
+    const char* shuffle[] = {" g1f3", " g8f6", " f3g1", " f6g8"};
+    const int plies       = 12163; // past the limit by three plies
+    for (int i = 0; i < plies; ++i)
+        line += shuffle[i % 4];
+    ASSERT_LT(line.size(), 65535u);
+    EngineProcess engine;
+    engine.send(line);
+    ASSERT_TRUE(engine.sync());
+    // 12160 plies are whole shuffles: the start position, not the one three plies later.
+    EXPECT_EQ(engine.read_file("uci_next.epd"), START_SNAPSHOT);
+    EXPECT_NE(engine.take_stderr(), "");
+    engine.send("go depth 1");
+    std::vector<std::string> lines = engine.read_until("bestmove");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().rfind("bestmove ", 0), 0u);
+    EXPECT_NE(lines.back(), "bestmove 0000");
+    ASSERT_TRUE(engine.sync());
+}
+
 // Lines a confused or hostile GUI might send; none may crash or hang the engine.
 TEST(UciProtocol, MalformedLinesLeaveTheEngineAnswering) {
     std::string long_moves = "position startpos moves";
@@ -181,7 +202,7 @@ TEST(UciProtocol, MalformedLinesLeaveTheEngineAnswering) {
         "position startpos moves " + std::string(70000, 'e'),
         std::string(100000, 'x'),
         "setoption name Hash value -5",
-        "go" + std::string(1, '\0') + "depth 1",
+        "go depth 1" + std::string(1, '\0') + "garbage",
         "\r",
         "",
         "   ",
