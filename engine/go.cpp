@@ -55,6 +55,8 @@ void read_parameters(GameState* state, const char* line, int* depth_limit) {
 
 // Legal for the side to move: made, and the mover's king is not left attacked.
 bool is_legal(GameState* state, Move move) {
+    // make_move refuses a full history; the take-back below would then undo another move.
+    if (state->ply_count + 1 >= state->history_capacity) return false;
     int mover = state->side_to_move;
     make_move(state, move);
     const Board* board = state->current_board;
