@@ -1,0 +1,127 @@
+#include "eval/king_safety.h"
+
+#include "engine/game_state.h"
+#include "eval/bit_sets.h"
+#include "eval/cache_keys.h"
+#include "movegen/tables.h"
+
+// clang-format off
+const int32_t attacker_weight[32] = {
+    0, 0, 0, 0, 0, 0, 1, 1, 0, 1, 2, 2, 2, 3, 3, 3,
+    0, 0, 0, 0, 1, 1, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3,
+};
+const int32_t king_danger[40] = {
+      0,   2,   3,   6,  12,  18,  25,  37,  50,  75,
+    100, 125, 150, 175, 200, 225, 250, 275, 300, 325,
+    350, 375, 400, 425, 450, 475, 500, 525, 550, 575,
+    600, 600, 600, 600, 600, 600, 600, 600, 600, 600,
+};
+// White's back rank while the king still wants shelter; Black's eighth rank takes the same.
+constexpr int8_t king_back_rank[8] = {-2, 0, 0, -7, -5, -7, 0, -2};
+// clang-format on
+
+namespace {
+
+void king_shelter_tables(const PawnRecord* record, PieceTableEntry* e) {
+    for (int sq = 0; sq < 64; sq++) {
+        int r             = sq >> 3;
+        e->white_table[sq] = static_cast<int8_t>(-2 * r * r);
+        e->black_table[sq] = static_cast<int8_t>(-2 * (7 - r) * (7 - r));
+    }
+    for (int f = 0; f < 8; f++) {
+        e->white_table[f]      = king_back_rank[f];
+        e->black_table[56 + f] = king_back_rank[f];
+    }
+    unsigned open   = record->open_files;
+    unsigned beside = ((open << 1) | (open >> 1)) & ~open & 0xFF;
+    for (int f = 0; f < 8; f++) {
+        unsigned bit = 1u << f;
+        int white = 0, black = 0;
+        if (open & bit) white -= 20, black -= 20;
+        if (beside & bit) white -= 15, black -= 15;
+        if (record->black_only_files & bit) white -= 20, black -= 10;
+        if (record->white_only_files & bit) white -= 10, black -= 20;
+        for (int r = 0; r < 8; r++) {
+            add8(e->white_table[8 * r + f], white);
+            add8(e->black_table[8 * r + f], black);
+        }
+    }
+}
+
+// Shelter counts while material is on; centralisation takes over as it comes off.
+void blend_towards_centre(int8_t table[64], int phase) {
+    for (int sq = 0; sq < 64; sq++)
+        table[sq] = static_cast<int8_t>((table[sq] * (phase - 6) + centre(sq) * (16 - phase)) / 10);
+}
+
+struct Attackers {
+    Bitboard pawns, minors, rooks, queens, all;
+};
+
+Attackers attackers_of(const AttackSets* a, int colour) {
+    Attackers at{a->pawns[colour], a->knights[colour] | a->bishops[colour], a->rooks[colour],
+                 a->queens[colour], 0};
+    at.all = at.pawns | at.minors | at.rooks | at.queens;
+    return at;
+}
+
+// Attack units against the king of `colour` on square k.
+int danger_units(const Board* board, int colour, int k, int enemy_king, const Attackers& enemy,
+                 Bitboard defended) {
+    Bitboard zone       = king_attacks[k];
+    Bitboard enemy_near = king_attacks[enemy_king];
+    int rank            = relative_rank(k, colour);
+    Bitboard front_rank = rank < 7 ? rank_set(colour == WHITE ? (k >> 3) + 1 : (k >> 3) - 1) : 0;
+    Bitboard front      = zone & front_rank;
+
+    int kinds = (zone & enemy.pawns ? 1 : 0) | (zone & enemy.minors ? 2 : 0) |
+                (zone & enemy.rooks ? 4 : 0) | (zone & enemy.queens ? 8 : 0) |
+                (zone & enemy_near ? 16 : 0);
+    return bit_count(zone & (enemy.all | enemy_near)) + bit_count(zone & enemy.all & ~defended) +
+           2 * rank + bit_count(front) - bit_count(front & board->colour_bb[colour]) +
+           attacker_weight[kinds];
+}
+
+} // namespace
+
+void king_tables_build(const PawnRecord* record, int phase, PieceTableEntry* entry) {
+    if (phase < 7) {
+        for (int sq = 0; sq < 64; sq++)
+            entry->white_table[sq] = entry->black_table[sq] = static_cast<int8_t>(centre(sq));
+        return;
+    }
+    king_shelter_tables(record, entry);
+    blend_towards_centre(entry->white_table, phase);
+    blend_towards_centre(entry->black_table, phase);
+}
+
+const PieceTableEntry* king_tables(GameState* state, const PawnRecord* record, int phase) {
+    TableCache* cache = state->eval_cache[KING_TABLES];
+    uint64_t key      = king_table_key(state->current_board, phase);
+    if (const PieceTableEntry* hit = table_cache_probe(cache, key)) return hit;
+    PieceTableEntry* scratch = &table_build_scratch;
+    king_tables_build(record, phase, scratch);
+    scratch->key = key;
+    table_cache_store(cache, key, scratch);
+    return scratch;
+}
+
+int32_t king_term(GameState* state, const PawnRecord* record, int phase,
+                  const AttackSets* attacks) {
+    const Board* board = state->current_board;
+    int wk             = bit_low(board_pieces(board, WHITE, KING_INDEX));
+    int bk             = bit_low(board_pieces(board, BLACK, KING_INDEX));
+    const PieceTableEntry* tables = king_tables(state, record, phase);
+    int32_t score = tables->white_table[wk] - tables->black_table[bk];
+    if (phase < 9) return score;
+
+    Attackers white = attackers_of(attacks, WHITE);
+    Attackers black = attackers_of(attacks, BLACK);
+    int white_units = danger_units(board, WHITE, wk, bk, black, white.all);
+    int black_units = danger_units(board, BLACK, bk, wk, white, black.all);
+    int white_div   = board_pieces(board, BLACK, QUEEN_INDEX) ? 8 : 16;
+    int black_div   = board_pieces(board, WHITE, QUEEN_INDEX) ? 8 : 16;
+    score += (8 - phase) * king_danger[white_units] / white_div;
+    score += king_danger[black_units] * (phase - 8) / black_div;
+    return score;
+}

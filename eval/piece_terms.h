@@ -1,0 +1,40 @@
+// Knight, bishop and rook placement through cached piece tables, mobility, and the
+// attack sets the king and mobility terms need. Scores are White's view.
+#pragma once
+
+#include <cstdint>
+
+#include "board/board.h"
+#include "eval/caches.h"
+#include "eval/pawn_structure.h"
+
+struct GameState;
+
+// Per-evaluation attack sets by colour; zeroed before the piece routines fill them.
+struct AttackSets {
+    Bitboard pawns[2];
+    Bitboard knights[2];
+    Bitboard bishops[2];
+    Bitboard rooks[2];
+    Bitboard queens[2];
+    Bitboard bishop_xrays[2];
+    Bitboard rook_xrays[2];
+    Bitboard queen_xrays[2];
+};
+
+// kings: [0] white king square, [1] black king square.
+int32_t knight_terms(GameState* state, const PawnRecord* record, const int kings[2],
+                     Bitboard attacks[2]);
+int32_t bishop_terms(GameState* state, const PawnRecord* record, const int kings[2],
+                     Bitboard attacks[2], Bitboard xrays[2]);
+int32_t rook_terms(GameState* state, const PawnRecord* record, const int kings[2],
+                   Bitboard attacks[2], Bitboard xrays[2]);
+// Only fills the queens' attack and x-ray sets; always 0.
+int32_t queen_attacks(GameState* state, const PawnRecord* record, const int kings[2],
+                      Bitboard attacks[2], Bitboard xrays[2]);
+
+// Table construction on a cache miss; both colours, the entry's key left alone.
+void knight_tables_build(const Board* board, const PawnRecord* record, PieceTableEntry* entry);
+void bishop_tables_build(const Board* board, const PawnRecord* record, PieceTableEntry* entry);
+void rook_tables_build(const Board* board, const PawnRecord* record, const int kings[2],
+                       PieceTableEntry* entry);
