@@ -142,7 +142,7 @@ bool can_castle(const Board* b, int colour) {
 
 int castling_term(const Board* b, const Board* root, const Material& m) {
     int v = 0;
-    for (int c : {m.s, m.o}) {
+    for (int c = WHITE; c <= BLACK; c++) {
         int against = c == m.s ? -1 : 1;
         if (b->castled[c]) continue;
         // Gave up the right during the line searched.
