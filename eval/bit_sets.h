@@ -11,9 +11,7 @@ constexpr Bitboard file_set(int file) { return FILE_A_SET << file; }
 constexpr Bitboard rank_set(int rank) { return RANK_1_SET << (8 * rank); }
 
 // "e4" -> 28; lets tables and patterns name squares the way a player reads them.
-consteval int named_square(const char (&name)[3]) {
-    return 8 * (name[1] - '1') + (name[0] - 'a');
-}
+consteval int named_square(const char (&name)[3]) { return 8 * (name[1] - '1') + (name[0] - 'a'); }
 consteval Bitboard named_bit(const char (&name)[3]) { return 1ull << named_square(name); }
 
 inline Bitboard white_pawn_attack_set(Bitboard pawns) {

@@ -31,14 +31,15 @@ constexpr int pawn_count_table[9] = {-50, -25, -15, -10, -5, 0, 0, 0, 0};
 constexpr int doubled_penalty[5]  = {38, 32, 25, 16, 6};
 
 constexpr Bitboard CENTRE = named_bit("d4") | named_bit("e4") | named_bit("d5") | named_bit("e5");
-constexpr Bitboard DEVELOPMENT_HOMES = named_bit("b1") | named_bit("c1") | named_bit("e1") |
-                                       named_bit("f1") | named_bit("g1") | named_bit("b8") |
-                                       named_bit("c8") | named_bit("e8") | named_bit("f8") |
-                                       named_bit("g8");
-constexpr Bitboard KNIGHT_HOMES = named_bit("b1") | named_bit("g1") | named_bit("b8") | named_bit("g8");
-constexpr Bitboard BISHOP_HOMES = named_bit("c1") | named_bit("f1") | named_bit("c8") | named_bit("f8");
-constexpr Bitboard WHITE_SPACE  = named_bit("d4") | named_bit("e4") | 0xFFFFFFFF00000000ull;
-constexpr Bitboard BLACK_SPACE  = named_bit("d5") | named_bit("e5") | 0x00000000FFFFFFFFull;
+constexpr Bitboard DEVELOPMENT_HOMES =
+    named_bit("b1") | named_bit("c1") | named_bit("e1") | named_bit("f1") | named_bit("g1") |
+    named_bit("b8") | named_bit("c8") | named_bit("e8") | named_bit("f8") | named_bit("g8");
+constexpr Bitboard KNIGHT_HOMES =
+    named_bit("b1") | named_bit("g1") | named_bit("b8") | named_bit("g8");
+constexpr Bitboard BISHOP_HOMES =
+    named_bit("c1") | named_bit("f1") | named_bit("c8") | named_bit("f8");
+constexpr Bitboard WHITE_SPACE = named_bit("d4") | named_bit("e4") | 0xFFFFFFFF00000000ull;
+constexpr Bitboard BLACK_SPACE = named_bit("d5") | named_bit("e5") | 0x00000000FFFFFFFFull;
 
 // Everything the terms need to know about the position, counted once.
 struct Material {
@@ -125,7 +126,7 @@ int development_term(const Board* b, const Material& m) {
     // An early queen in front of undeveloped minors.
     Bitboard wq = queens & b->colour_bb[WHITE], bq = queens & b->colour_bb[BLACK];
     auto unmoved = [&](Bitboard squares) { return (b->unmoved & squares) == squares; };
-    int w = 0;
+    int w        = 0;
     if ((wq & named_bit("e2")) && unmoved(named_bit("f1"))) w -= 10;
     if ((wq & named_bit("d2")) && unmoved(named_bit("c1") | named_bit("b2"))) w -= 10;
     if ((wq & named_bit("f3")) && unmoved(named_bit("g1"))) w -= 10;
@@ -158,8 +159,10 @@ int pawn_structure_term(const Board* b, const PawnRecord* record, const Material
                   bit_count(record->doubled & b->colour_bb[m.s]);
     int v = doubled_penalty[heavy < 4 ? heavy : 4] * doubled + m.sign * record->score;
     if (m.phase < 14) v += m.sign * record->passed_mg;
-    if (m.phase < 6) v += m.sign * record->passed_eg;
-    else if (m.phase < 10) v += m.sign * record->passed_eg * (10 - m.phase) / 4;
+    if (m.phase < 6)
+        v += m.sign * record->passed_eg;
+    else if (m.phase < 10)
+        v += m.sign * record->passed_eg * (10 - m.phase) / 4;
     return v;
 }
 
@@ -169,7 +172,7 @@ int blockade_term(const Board* b, const PawnRecord* record, const Material& m) {
     Bitboard own = b->colour_bb[m.s], opp = b->colour_bb[m.o];
     Bitboard enemy_stops = in_front(record->passed & opp & b->piece_bb[PAWN_INDEX], m.o);
     Bitboard own_stops   = in_front(record->passed & own & b->piece_bb[PAWN_INDEX], m.s);
-    int v = 10 * bit_count(own & enemy_stops) - 7 * bit_count(own & own_stops) -
+    int v                = 10 * bit_count(own & enemy_stops) - 7 * bit_count(own & own_stops) -
             10 * bit_count(opp & own_stops) + 7 * bit_count(opp & enemy_stops);
     Bitboard weak_of_opp = m.s == WHITE ? record->black_weak_stops : record->white_weak_stops;
     Bitboard weak_of_own = m.s == WHITE ? record->white_weak_stops : record->black_weak_stops;
@@ -183,9 +186,9 @@ int mobility_term(const AttackSets& a, const Material& m) {
     // Squares the enemy pawns hold and own pawns do not contest count for nothing.
     Bitboard white = all[WHITE] & ~(a.pawns[BLACK] & ~a.pawns[WHITE]);
     Bitboard black = all[BLACK] & ~(a.pawns[WHITE] & ~a.pawns[BLACK]);
-    int mobility   = m.s == WHITE ? bit_count(white) - bit_count(black)
-                                  : bit_count(black) - bit_count(white);
-    int space      = bit_count(white & WHITE_SPACE) - bit_count(black & BLACK_SPACE);
+    int mobility =
+        m.s == WHITE ? bit_count(white) - bit_count(black) : bit_count(black) - bit_count(white);
+    int space = bit_count(white & WHITE_SPACE) - bit_count(black & BLACK_SPACE);
     return mobility + m.sign * space;
 }
 
@@ -198,8 +201,7 @@ int fifty_move_fade(const GameState* state, int score) {
     return score * (100 - c) / 20;
 }
 
-template <bool Traced>
-struct Tally {
+template <bool Traced> struct Tally {
     EvalTrace* trace;
     int32_t score = 0;
 
@@ -217,8 +219,7 @@ struct Tally {
 };
 
 template <bool Traced>
-int32_t evaluate_sum(GameState* state, int colour, int32_t alpha, int32_t beta,
-                     EvalTrace* trace) {
+int32_t evaluate_sum(GameState* state, int colour, int32_t alpha, int32_t beta, EvalTrace* trace) {
     const Board* b = state->current_board;
     pawn_cache_prefetch(state->pawn_cache, b->pawn_key);
     AttackSets attacks{};
@@ -241,8 +242,8 @@ int32_t evaluate_sum(GameState* state, int colour, int32_t alpha, int32_t beta,
     t.add("castling", castling_term(b, state->root_board ? state->root_board : b, m));
     const PawnRecord* record = pawn_structure(state->pawn_cache, b);
     t.add("pawn structure", pawn_structure_term(b, record, m));
-    t.add("unstoppable passers", unstoppable_passers(b, record, m.s, m.s) +
-                                     unstoppable_passers(b, record, m.s, m.o));
+    t.add("unstoppable passers",
+          unstoppable_passers(b, record, m.s, m.s) + unstoppable_passers(b, record, m.s, m.o));
     if (m.pieces[WHITE] + m.pieces[BLACK] == 0) t.add("pawn race", pawn_race(b, record, m.s));
     if (alpha > t.score + 500 || beta < t.score - 500) return t.leave("lazy exit 500");
 

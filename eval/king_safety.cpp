@@ -24,7 +24,7 @@ namespace {
 
 void king_shelter_tables(const PawnRecord* record, PieceTableEntry* e) {
     for (int sq = 0; sq < 64; sq++) {
-        int r             = sq >> 3;
+        int r              = sq >> 3;
         e->white_table[sq] = static_cast<int8_t>(-2 * r * r);
         e->black_table[sq] = static_cast<int8_t>(-2 * (7 - r) * (7 - r));
     }
@@ -108,11 +108,11 @@ const PieceTableEntry* king_tables(GameState* state, const PawnRecord* record, i
 
 int32_t king_term(GameState* state, const PawnRecord* record, int phase,
                   const AttackSets* attacks) {
-    const Board* board = state->current_board;
-    int wk             = bit_low(board_pieces(board, WHITE, KING_INDEX));
-    int bk             = bit_low(board_pieces(board, BLACK, KING_INDEX));
+    const Board* board            = state->current_board;
+    int wk                        = bit_low(board_pieces(board, WHITE, KING_INDEX));
+    int bk                        = bit_low(board_pieces(board, BLACK, KING_INDEX));
     const PieceTableEntry* tables = king_tables(state, record, phase);
-    int32_t score = tables->white_table[wk] - tables->black_table[bk];
+    int32_t score                 = tables->white_table[wk] - tables->black_table[bk];
     if (phase < 9) return score;
 
     Attackers white = attackers_of(attacks, WHITE);

@@ -20,5 +20,4 @@ void king_tables_build(const PawnRecord* record, int phase, PieceTableEntry* ent
 const PieceTableEntry* king_tables(GameState* state, const PawnRecord* record, int phase);
 // The whole king term: placement plus, from phase 9 on, both kings' danger. `attacks` must
 // hold the pawn, knight, bishop, rook and queen attack sets of both colours.
-int32_t king_term(GameState* state, const PawnRecord* record, int phase,
-                  const AttackSets* attacks);
+int32_t king_term(GameState* state, const PawnRecord* record, int phase, const AttackSets* attacks);

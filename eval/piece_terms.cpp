@@ -29,7 +29,9 @@ constexpr int8_t bishop_base[64] = {
 };
 // clang-format on
 
-int outpost_value(int sq, int colour) { return centre(sq) / 2 + 15 + relative_rank(sq, colour) / 2; }
+int outpost_value(int sq, int colour) {
+    return centre(sq) / 2 + 15 + relative_rank(sq, colour) / 2;
+}
 
 Bitboard pawns_of(const Board* board, int colour) {
     return board_pieces(board, colour, PAWN_INDEX);
@@ -50,30 +52,38 @@ void knight_table_build(int8_t table[64], const Board* board, const PawnRecord* 
     Bitboard restrict  = own | pawn_attack_set(theirs, enemy);
 
     for (int sq = 0; sq < 64; sq++)
-        table[sq] =
-            static_cast<int8_t>(centre_weight[sq & 7] + knight_rank_weight[relative_rank(sq, colour)]);
+        table[sq] = static_cast<int8_t>(centre_weight[sq & 7] +
+                                        knight_rank_weight[relative_rank(sq, colour)]);
 
     for (Bitboard set = outposts; set;) {
         int o = pop_low(set);
         int v = outpost_value(o, colour);
         add8(table[o], v);
-        for (Bitboard near = knight_attacks[o]; near;) add8(table[pop_low(near)], v / 2);
+        for (Bitboard near = knight_attacks[o]; near;)
+            add8(table[pop_low(near)], v / 2);
     }
     for (Bitboard set = blockades; set;)
-        for (Bitboard near = knight_attacks[pop_low(set)]; near;) add8(table[pop_low(near)], 3);
+        for (Bitboard near = knight_attacks[pop_low(set)]; near;)
+            add8(table[pop_low(near)], 3);
 
     Bitboard weak_reach = 0;
-    for (Bitboard set = record->weak & theirs; set;) weak_reach |= knight_attacks[pop_low(set)];
-    for (Bitboard set = weak_reach; set;) add8(table[pop_low(set)], 1);
+    for (Bitboard set = record->weak & theirs; set;)
+        weak_reach |= knight_attacks[pop_low(set)];
+    for (Bitboard set = weak_reach; set;)
+        add8(table[pop_low(set)], 1);
 
     // A knight whose jumps land on own pawns or enemy pawn guards has little to do.
     for (int t = 0; t < 64; t++) {
-        if (!(knight_attacks[t] & restrict)) continue;
+        if (!(knight_attacks[t]& restrict)) continue;
         int free = bit_count(knight_attacks[t] & ~restrict);
-        if (free == 0) table[t] = -50;
-        else if (free == 1) add8(table[t], -(20 + centre(t) / 2));
-        else if (free == 2) add8(table[t], -(10 + centre(t) / 2));
-        else if (free == 3) add8(table[t], -(centre(t) / 2));
+        if (free == 0)
+            table[t] = -50;
+        else if (free == 1)
+            add8(table[t], -(20 + centre(t) / 2));
+        else if (free == 2)
+            add8(table[t], -(10 + centre(t) / 2));
+        else if (free == 3)
+            add8(table[t], -(centre(t) / 2));
     }
 }
 
@@ -99,10 +109,11 @@ void bishop_table_build(int8_t table[64], const Board* board, const PawnRecord* 
     Bitboard own    = pawns_of(board, colour);
     Bitboard theirs = pawns_of(board, colour ^ 1);
     int flip        = colour == WHITE ? 56 : 0;
-    for (int sq = 0; sq < 64; sq++) table[sq] = bishop_base[sq ^ flip];
+    for (int sq = 0; sq < 64; sq++)
+        table[sq] = bishop_base[sq ^ flip];
 
     constexpr Bitboard inner = ~(FILE_A_SET | FILE_H_SET | rank_set(0) | rank_set(7));
-    Bitboard outposts = colour == WHITE ? record->white_outposts : record->black_outposts;
+    Bitboard outposts        = colour == WHITE ? record->white_outposts : record->black_outposts;
     for (Bitboard set = outposts & inner; set;) {
         int o = pop_low(set);
         add8(table[o], outpost_value(o, colour));
@@ -114,8 +125,10 @@ void bishop_table_build(int8_t table[64], const Board* board, const PawnRecord* 
     Bitboard fixed     = defenders | rammed;
     for (Bitboard set = own; set;) {
         int p = pop_low(set);
-        if (fixed & (1ull << p)) shade_backward_diagonals(table, p, colour, 3, -15);
-        else shade_backward_diagonals(table, p, colour, 2, -10);
+        if (fixed & (1ull << p))
+            shade_backward_diagonals(table, p, colour, 3, -15);
+        else
+            shade_backward_diagonals(table, p, colour, 2, -10);
     }
 }
 
@@ -161,20 +174,22 @@ void bishop_patterns(PieceTableEntry* e, Bitboard wp, Bitboard bp) {
 // ---- rooks ----
 
 void add_rank(int8_t table[64], int rank, int delta) {
-    for (int f = 0; f < 8; f++) add8(table[8 * rank + f], delta);
+    for (int f = 0; f < 8; f++)
+        add8(table[8 * rank + f], delta);
 }
 
 // Adds delta on the file's squares from rank `from` to rank `to`, both included.
 void add_file_span(int8_t table[64], int file, int from, int to, int delta) {
-    for (int r = from; r <= to; r++) add8(table[8 * r + file], delta);
+    for (int r = from; r <= to; r++)
+        add8(table[8 * r + file], delta);
 }
 
 void rook_rank_bonuses(PieceTableEntry* e, Bitboard wp, Bitboard bp, const int kings[2]) {
-    int rw = bp ? bit_high(bp) >> 3 : 0;
-    int kb = (kings[BLACK] >> 3) > 0 ? (kings[BLACK] >> 3) - 1 : 0;
+    int rw             = bp ? bit_high(bp) >> 3 : 0;
+    int kb             = (kings[BLACK] >> 3) > 0 ? (kings[BLACK] >> 3) - 1 : 0;
     Bitboard low_white = wp & 0xFFFFFFFFull;
-    int rb = low_white ? bit_low(low_white) >> 3 : 4;
-    int kw = (kings[WHITE] >> 3) < 7 ? (kings[WHITE] >> 3) + 1 : 7;
+    int rb             = low_white ? bit_low(low_white) >> 3 : 4;
+    int kw             = (kings[WHITE] >> 3) < 7 ? (kings[WHITE] >> 3) + 1 : 7;
 
     add_rank(e->white_table, rw, rw == kb ? 40 : 20);
     add_rank(e->black_table, rb, rb == kw ? 40 : 20);
@@ -186,7 +201,8 @@ void rook_files(PieceTableEntry* e, const PawnRecord* record, Bitboard wp, Bitbo
     for (int f = 0; f < 8; f++) {
         unsigned bit = 1u << f;
         if (record->open_files & bit) {
-            for (int r = 0; r < 8; r++) e->white_table[8 * r + f] = e->black_table[8 * r + f] = 25;
+            for (int r = 0; r < 8; r++)
+                e->white_table[8 * r + f] = e->black_table[8 * r + f] = 25;
         }
         if ((record->black_only_files & bit) && (bp & file_set(f))) {
             int lowest = bit_low(bp & file_set(f)) >> 3;
@@ -210,8 +226,10 @@ void rook_pawn_terms(PieceTableEntry* e, const PawnRecord* record, Bitboard wp, 
         int sq = pop_low(set);
         w[sq] = b[sq] = -5;
     }
-    for (Bitboard set = wp & (bp >> 8); set;) add_rank(w, pop_low(set) >> 3, -5);
-    for (Bitboard set = bp & (wp << 8); set;) add_rank(b, pop_low(set) >> 3, -5);
+    for (Bitboard set = wp & (bp >> 8); set;)
+        add_rank(w, pop_low(set) >> 3, -5);
+    for (Bitboard set = bp & (wp << 8); set;)
+        add_rank(b, pop_low(set) >> 3, -5);
 
     // In front of an own passer the rook only gets in the way.
     for (Bitboard set = record->passed & wp; set;) {
@@ -238,11 +256,13 @@ void rook_pawn_terms(PieceTableEntry* e, const PawnRecord* record, Bitboard wp, 
     // Behind a passer of either colour: the classic rook square.
     for (Bitboard set = record->passed & wp; set;) {
         int p = pop_low(set);
-        for (int sq = p - 8; sq >= 0; sq -= 8) add8(w[sq], 20), add8(b[sq], 20);
+        for (int sq = p - 8; sq >= 0; sq -= 8)
+            add8(w[sq], 20), add8(b[sq], 20);
     }
     for (Bitboard set = record->passed & bp; set;) {
         int p = pop_low(set);
-        for (int sq = p + 8; sq < 64; sq += 8) add8(w[sq], 20), add8(b[sq], 20);
+        for (int sq = p + 8; sq < 64; sq += 8)
+            add8(w[sq], 20), add8(b[sq], 20);
     }
 }
 
@@ -295,8 +315,10 @@ int32_t rook_side_score(const Board* board, const int8_t table[64], int colour, 
         last        = sq;
     }
     if (defended && count >= 2) {
-        if ((last & 7) == (before_last & 7)) sum += 10;
-        else if ((last >> 3) == (before_last >> 3)) sum += 5;
+        if ((last & 7) == (before_last & 7))
+            sum += 10;
+        else if ((last >> 3) == (before_last >> 3))
+            sum += 5;
     }
     return sum;
 }
@@ -316,7 +338,8 @@ void bishop_tables_build(const Board* board, const PawnRecord* record, PieceTabl
 
 void rook_tables_build(const Board* board, const PawnRecord* record, const int kings[2],
                        PieceTableEntry* entry) {
-    for (int sq = 0; sq < 64; sq++) entry->white_table[sq] = entry->black_table[sq] = 0;
+    for (int sq = 0; sq < 64; sq++)
+        entry->white_table[sq] = entry->black_table[sq] = 0;
     Bitboard wp = pawns_of(board, WHITE), bp = pawns_of(board, BLACK);
     rook_rank_bonuses(entry, wp, bp, kings);
     rook_files(entry, record, wp, bp);
@@ -362,9 +385,9 @@ int32_t rook_terms(GameState* state, const PawnRecord* record, const int kings[2
                    Bitboard attacks[2], Bitboard xrays[2]) {
     const Board* board = state->current_board;
     if (!board->piece_bb[ROOK_INDEX]) return 0;
-    const PieceTableEntry* e =
-        tables_for(state->eval_cache[ROOK_TABLES], rook_table_key(board, kings[WHITE], kings[BLACK]),
-                   [&](PieceTableEntry* out) { rook_tables_build(board, record, kings, out); });
+    const PieceTableEntry* e = tables_for(
+        state->eval_cache[ROOK_TABLES], rook_table_key(board, kings[WHITE], kings[BLACK]),
+        [&](PieceTableEntry* out) { rook_tables_build(board, record, kings, out); });
     Bitboard occ = board_occupied(board);
     return rook_side_score(board, e->white_table, WHITE, occ, attacks[WHITE], xrays[WHITE]) -
            rook_side_score(board, e->black_table, BLACK, occ, attacks[BLACK], xrays[BLACK]);

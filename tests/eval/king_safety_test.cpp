@@ -31,7 +31,8 @@ TEST(KingTablesTest, ShelterFilesAndBlend) {
         // Phase 7: nine tenths centre, one tenth shelter, truncated towards zero.
         {"Pa2 Pb2 Pc2 Pd2 Pe2 Pf2 Pg2 Ph2 pa7 pb7 pc7 pd7 pe7 pf7 pg7 ph7",
          7,
-         {{"d4", (-18 + 12 * 9) / 10, (-32 + 12 * 9) / 10}, {"e1", (-5 + 6 * 9) / 10, (-98 + 6 * 9) / 10}}},
+         {{"d4", (-18 + 12 * 9) / 10, (-32 + 12 * 9) / 10},
+          {"e1", (-5 + 6 * 9) / 10, (-98 + 6 * 9) / 10}}},
         // b8 for White: -98 on the eighth rank, -20 on a black-only file and -15 beside the
         // open a- and c-files sum to -133, which wraps to 123 in 8 bits. Black loses 10+15.
         {"pb7", 16, {{"b8", 123, 0 - 10 - 15}, {"b1", 0 - 20 - 15, -98 - 10 - 15}}},
@@ -43,8 +44,10 @@ TEST(KingTablesTest, ShelterFilesAndBlend) {
         for (const auto& v : c.values) {
             if (!v.square) break;
             int sq = square_of(v.square);
-            EXPECT_EQ(entry.white_table[sq], v.white) << c.pieces << " / " << c.phase << " " << v.square;
-            EXPECT_EQ(entry.black_table[sq], v.black) << c.pieces << " / " << c.phase << " " << v.square;
+            EXPECT_EQ(entry.white_table[sq], v.white)
+                << c.pieces << " / " << c.phase << " " << v.square;
+            EXPECT_EQ(entry.black_table[sq], v.black)
+                << c.pieces << " / " << c.phase << " " << v.square;
         }
     }
 }
@@ -61,8 +64,8 @@ struct DangerCase {
 
 TEST(KingDangerTest, UnitsThroughTheTable) {
     const char* const shelter = "Kg1 Pf2 Pg2 Ph2 kg8 pf7 pg7 ph7 Qd1 qd8";
-    const DangerCase cases[] = {
-        // Nothing reaches either zone, both fronts are full.
+    const DangerCase cases[]  = {
+         // Nothing reaches either zone, both fronts are full.
         {shelter, 16, "", "", "", 0},
         // f2 and h2 attacked (2), f2 undefended (1): 3 units, 6 in the table, (8-16)*6/8.
         {shelter, 16, "f2 h2", "", "h2", -6},
@@ -82,11 +85,11 @@ TEST(KingDangerTest, UnitsThroughTheTable) {
         GameState* state = state_with_board(board_from(c.pieces), 0);
         const Board* b   = state->current_board;
         AttackSets a{};
-        a.pawns[WHITE]   = white_pawn_attack_set(board_pieces(b, WHITE, PAWN_INDEX));
-        a.pawns[BLACK]   = black_pawn_attack_set(board_pieces(b, BLACK, PAWN_INDEX));
-        a.queens[BLACK]  = squares(c.black_queen_hits);
-        a.rooks[BLACK]   = squares(c.black_rook_hits);
-        a.knights[WHITE] = squares(c.white_knight_hits);
+        a.pawns[WHITE]                = white_pawn_attack_set(board_pieces(b, WHITE, PAWN_INDEX));
+        a.pawns[BLACK]                = black_pawn_attack_set(board_pieces(b, BLACK, PAWN_INDEX));
+        a.queens[BLACK]               = squares(c.black_queen_hits);
+        a.rooks[BLACK]                = squares(c.black_rook_hits);
+        a.knights[WHITE]              = squares(c.white_knight_hits);
         const PawnRecord* record      = pawn_structure(state->pawn_cache, b);
         const PieceTableEntry* tables = king_tables(state, record, c.phase);
         int placement = tables->white_table[bit_low(board_pieces(b, WHITE, KING_INDEX))] -

@@ -22,8 +22,7 @@ int kings_of(const Board& board, int colour) {
     return bit_low(board_pieces(&board, colour, KING_INDEX));
 }
 
-template <typename Build>
-void expect_tables(const TableCase& c, Build build) {
+template <typename Build> void expect_tables(const TableCase& c, Build build) {
     init_tables();
     Board board = board_from(c.pieces);
     PieceTableEntry entry{};
@@ -43,17 +42,28 @@ TEST(PieceTablesTest, KnightTables) {
     const TableCase cases[] = {
         // Start position: b1 is base 2 less the restriction 10 + 1; the corners see one
         // free square only. The position is symmetric, so Black reads the same mirrored.
-        {START, {{"b1", -9, -19}, {"g1", -9, -19}, {"a1", -20, -20}, {"h1", -20, -20},
-                 {"b8", -19, -9}, {"d4", 12, 14}}},
+        {START,
+         {{"b1", -9, -19},
+          {"g1", -9, -19},
+          {"a1", -20, -20},
+          {"h1", -20, -20},
+          {"b8", -19, -9},
+          {"d4", 12, 14}}},
         // No pawns: the bare base, W[file] + R[rank from the knight's side].
         {"Ke1 ke8", {{"d5", 14, 12}, {"d4", 12, 14}, {"e8", 6, 6}, {"a1", 0, 0}, {"b6", 8, 6}}},
         // e4 makes d5 and f5 outposts (+23, +22) and their knight squares gain half
         // (e3 and e7 from both). For Black, e4 is a weak passer: its stop square e5 adds 3
         // to each knight square of e5, and e4 adds 1 to each of its own knight squares;
-        // from h4 only three jumps avoid the white pawn's guard of f5.
+        // from h4 only three of Black's jumps avoid the white pawn's guard of f5.
         {"Ke1 Pe4 ke8",
-         {{"d5", 14 + 23, 12}, {"f5", 12 + 22, 10}, {"e3", 10 + 22, 12}, {"e7", 8 + 22, 8},
-          {"c7", 6 + 11, 6}, {"g3", 6 + 11, 8 + 1}, {"d3", 10, 12 + 3}, {"h4", 6, 8 - 3}}},
+         {{"d5", 14 + 23, 12},
+          {"f5", 12 + 22, 10},
+          {"e3", 10 + 22, 12},
+          {"e7", 8 + 22, 8},
+          {"c7", 6 + 11, 6},
+          {"g3", 6 + 11, 8 + 1},
+          {"d3", 10, 12 + 3},
+          {"h4", 6 + 11, 8 - 3}}},
     };
     for (const TableCase& c : cases)
         expect_tables(c, [](const Board& b, const PawnRecord* r, PieceTableEntry* e) {
@@ -67,13 +77,25 @@ TEST(PieceTablesTest, BishopTables) {
         // c2 defends b3, so it is fixed (-15 on three squares of each backward diagonal,
         // its own square hit twice); b3 is not (-10 on two squares). b3 and d3 are outposts.
         {"Ke1 Pb3 Pc2 ke8",
-         {{"b2", 8 + 8, 6}, {"a2", 2 - 10, -127}, {"c2", 6 - 30 - 10, 6}, {"b1", 2 - 15, 2},
-          {"d1", 6 - 15 - 10, 6}, {"b3", 6 - 20 + 19, 6}, {"d3", 6 + 21, 8}}},
+         {{"b2", 8 + 8, 6},
+          {"a2", 2 - 10, -127},
+          {"c2", 6 - 30 - 10, 6},
+          {"b1", 2 - 15, 2},
+          {"d1", 6 - 15 - 10, 6},
+          {"b3", 6 - 20 + 19, 6},
+          {"d3", 6 + 21, 8}}},
         // Rammed pawns are fixed, free ones shade less; e2 and e7 take 5 off the square in
-        // front. c5 and c4 are outposts of White and Black.
+        // front. c5 and c4 are outposts; so are the stop squares of the weak e-pawns
+        // (e6 for White, e3 for Black), next to an enemy pawn that could take them.
         {"Ke1 Pd4 Pe2 pd5 pe7 ke8",
-         {{"d4", 12 - 30, 12}, {"c3", 6 - 15, 8}, {"a1", 0 - 15, 0}, {"e3", 6 - 15 - 5, 8},
-          {"c5", 10 + 22, 10}, {"d5", 12, 12 - 30}, {"e6", 8, 6 - 15 - 5}, {"c4", 10, 10 + 22}}},
+         {{"d4", 12 - 30, 12},
+          {"c3", 6 - 15, 8},
+          {"a1", 0 - 15, 0},
+          {"e3", 6 - 15 - 5, 8 + 22},
+          {"c5", 10 + 22, 10},
+          {"d5", 12, 12 - 30},
+          {"e6", 8 + 22, 6 - 15 - 5},
+          {"c4", 10, 10 + 22}}},
         // Trapped squares for the white bishop behind black pawn pairs.
         {"Ke1 ke8 pb6 pc7 pf6 pg6", {{"a7", -127, 2 - 10}, {"h6", -80, 4}, {"b7", 6, 8 + 8}}},
     };
@@ -91,13 +113,24 @@ TEST(PieceTablesTest, RookTables) {
         // +20 (kB, no white pawn low), +2 from e5 down, +20 behind it, -7/-3 in front.
         // Black: rank 2 +20 (kW), rank 5 +20 (Rb = 4), +10 from e8 down to e5, +20 behind.
         {"Ke1 Pe5 ke8",
-         {{"e1", 20 + 2 + 20, 20}, {"e2", 2 + 20, 20 + 20}, {"e5", 2, 20 + 10}, {"e6", 0, 10},
-          {"e7", 20 - 7, 10}, {"e8", -3, 10}, {"a1", 25, 25}}},
+         {{"e1", 20 + 2 + 20, 20},
+          {"e2", 2 + 20, 20 + 20},
+          {"e5", 2, 20 + 10},
+          {"e6", 0, 10},
+          {"e7", 20 - 7, 10},
+          {"e8", -3, 10},
+          {"a1", 25, 25}}},
         // Squares locked between opposing pawns are -5 (replacing the rank bonuses of d7
         // and d4); each rammed pawn then takes 5 off its whole rank in its own table.
         {"Ke1 Pd4 pd5 pd7 ke8",
-         {{"d4", -10, -5}, {"d5", -5, -10}, {"d7", -5, -5}, {"d8", 0, 0}, {"a4", 20, 25},
-          {"a5", 25, 20}, {"d2", 0, 20}, {"d3", 0, 20}}},
+         {{"d4", -10, -5},
+          {"d5", -5, -10},
+          {"d7", -5, -5},
+          {"d8", 0, 0},
+          {"a4", 20, 25},
+          {"a5", 25, 20},
+          {"d2", 0, 20},
+          {"d6", -5, -5}}},
     };
     for (const TableCase& c : cases)
         expect_tables(c, [](const Board& b, const PawnRecord* r, PieceTableEntry* e) {
@@ -124,9 +157,9 @@ TEST(PieceTermsTest, RookScores) {
         {"Ke2 Ra1 Ra8 na4 ke7", (25 + 10 - 7) + (25 + 11 - 7)},
     };
     for (const RookScoreCase& c : cases) {
-        GameState* state = state_with_board(board_from(c.pieces), 0);
-        const Board* b   = state->current_board;
-        int kings[2]     = {kings_of(*b, WHITE), kings_of(*b, BLACK)};
+        GameState* state    = state_with_board(board_from(c.pieces), 0);
+        const Board* b      = state->current_board;
+        int kings[2]        = {kings_of(*b, WHITE), kings_of(*b, BLACK)};
         Bitboard attacks[2] = {}, xrays[2] = {};
         const PawnRecord* record = pawn_structure(state->pawn_cache, b);
         EXPECT_EQ(rook_terms(state, record, kings, attacks, xrays), c.score) << c.pieces;
@@ -137,9 +170,9 @@ TEST(PieceTermsTest, RookScores) {
 
 TEST(PieceTermsTest, KnightAndBishopScoresAndAttackSets) {
     init_tables();
-    GameState* state = state_with_board(board_from("Ke1 Nd4 Bc1 Pe4 pe5 ke8 nb8"), 0);
-    const Board* b   = state->current_board;
-    int kings[2]     = {kings_of(*b, WHITE), kings_of(*b, BLACK)};
+    GameState* state         = state_with_board(board_from("Ke1 Nd4 Bc1 Pe4 pe5 ke8 nb8"), 0);
+    const Board* b           = state->current_board;
+    int kings[2]             = {kings_of(*b, WHITE), kings_of(*b, BLACK)};
     const PawnRecord* record = pawn_structure(state->pawn_cache, b);
     AttackSets a{};
 
@@ -158,13 +191,14 @@ TEST(PieceTermsTest, KnightAndBishopScoresAndAttackSets) {
     EXPECT_EQ(a.bishops[BLACK], 0u);
     EXPECT_EQ(bishops, tables.white_table[square_of("c1")] + 7 + 2 + 0 +
                            bit_count(a.bishop_xrays[WHITE] & squares("c3 d3 e3 f3 c4 f4 c5 f5 "
-                                                                     "c6 d6 e6 f6")) / 2);
+                                                                     "c6 d6 e6 f6")) /
+                               2);
 }
 
 TEST(PieceTermsTest, AbsentPiecesScoreZeroAndLeaveCachesAlone) {
-    GameState* state = state_with_board(board_from("Ke1 Qd1 Pe4 ke8"), 0);
-    const Board* b   = state->current_board;
-    int kings[2]     = {kings_of(*b, WHITE), kings_of(*b, BLACK)};
+    GameState* state         = state_with_board(board_from("Ke1 Qd1 Pe4 ke8"), 0);
+    const Board* b           = state->current_board;
+    int kings[2]             = {kings_of(*b, WHITE), kings_of(*b, BLACK)};
     const PawnRecord* record = pawn_structure(state->pawn_cache, b);
     AttackSets a{};
     EXPECT_EQ(knight_terms(state, record, kings, a.knights), 0);
