@@ -2,13 +2,17 @@
 #include "movegen/tables.h"
 
 int square_attacked(const Board* board, int square, int colour) {
-    int c           = colour >> 7;
-    Bitboard them   = board->colour_bb[c];
-    Bitboard occ    = board_occupied(board);
-    Bitboard queens = board->piece_bb[QUEEN_INDEX];
-    if (rook_attacks_from(square, occ) & (board->piece_bb[ROOK_INDEX] | queens) & them) return 1;
-    if (bishop_attacks_from(square, occ) & (board->piece_bb[BISHOP_INDEX] | queens) & them)
-        return 1;
+    int c             = colour >> 7;
+    Bitboard them     = board->colour_bb[c];
+    Bitboard queens   = board->piece_bb[QUEEN_INDEX];
+    Bitboard straight = (board->piece_bb[ROOK_INDEX] | queens) & them;
+    Bitboard diagonal = (board->piece_bb[BISHOP_INDEX] | queens) & them;
+    // The line lookups only matter when an enemy slider stands on one of the square's lines.
+    if (queen_rays[square] & (straight | diagonal)) {
+        Bitboard occ = board_occupied(board);
+        if (rook_attacks_from(square, occ) & straight) return 1;
+        if (bishop_attacks_from(square, occ) & diagonal) return 1;
+    }
     if (((knight_attacks[square] & board->piece_bb[KNIGHT_INDEX]) |
          (king_attacks[square] & board->piece_bb[KING_INDEX])) &
         them)

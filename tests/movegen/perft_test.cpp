@@ -46,7 +46,8 @@ TEST(Perft, SuiteAtModestDepth) {
         for (auto count : line.counts)
             if (count.second < 200000 && count.first > chosen.first) chosen = count;
         ASSERT_GT(chosen.first, 0) << line.fen;
-        TestGame game(line.fen.c_str());
+        TestGame game;
+        game.set_fen_marking_check(line.fen.c_str());
         EXPECT_EQ(perft(game.state, chosen.first), chosen.second)
             << line.fen << " depth " << chosen.first;
         EXPECT_EQ(game.state->ply_count, 0);

@@ -1,12 +1,10 @@
-// A heap GameState for unit tests, with just the history arrays the board code needs.
+// A game for unit tests: a real GameState set up from a FEN, with helpers to play moves.
 #pragma once
 
-#include <cctype>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "board/board.h"
+#include "board/fen.h"
 #include "board/make_move.h"
 #include "engine/game_state.h"
 #include "movegen/movegen.h"
@@ -16,69 +14,21 @@ class TestGame {
   public:
     TestGame() {
         init_tables();
-        state                   = static_cast<GameState*>(std::calloc(1, sizeof(GameState)));
-        state->history_capacity = HISTORY_CAPACITY;
-        state->board_history    = static_cast<Board*>(std::calloc(HISTORY_CAPACITY, sizeof(Board)));
-        state->move_history     = static_cast<Move*>(std::calloc(HISTORY_CAPACITY, sizeof(Move)));
-        state->halfmove_clock   = static_cast<uint8_t*>(std::calloc(HISTORY_CAPACITY, 1));
-        state->current_board    = state->board_history;
-        setup_start_position(state->board_history);
+        state = game_state_create();
+        game_state_set_table_size(state, 1); // these tests never search
+        game_state_init(state);
+        set_fen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
     }
     explicit TestGame(const char* fen) : TestGame() { set_fen(fen); }
-    ~TestGame() {
-        std::free(state->board_history);
-        std::free(state->move_history);
-        std::free(state->halfmove_clock);
-        std::free(state);
-    }
+    ~TestGame() { game_state_destroy(state); }
     TestGame(const TestGame&)            = delete;
     TestGame& operator=(const TestGame&) = delete;
 
     Board* board() { return state->current_board; }
 
-    // Minimal FEN placement, side, castling and ep fields for well-formed test positions.
-    void set_fen(const char* fen) {
-        state->ply_count     = 0;
-        state->current_board = state->board_history;
-        Board* b             = board();
-        clear_board(b);
-        const char* p = fen;
-        for (int sq = 56; *p && *p != ' '; ++p) {
-            if (*p == '/')
-                sq -= 16;
-            else if (std::isdigit(static_cast<unsigned char>(*p)))
-                sq += *p - '0';
-            else if (const char* at = std::strchr(pieces, std::tolower(*p)); at && *p && sq < 64) {
-                int index = int(at - pieces), colour = std::islower(*p) ? 1 : 0;
-                b->piece_bb[index] |= 1ull << sq;
-                b->colour_bb[colour] |= 1ull << sq;
-                ++sq;
-            }
-        }
-        b->unmoved = board_occupied(b) & ~b->piece_bb[ROOK_INDEX] & ~b->piece_bb[KING_INDEX];
-        while (*p == ' ')
-            ++p;
-        state->side_to_move = *p == 'b' ? 0x80 : 0;
-        if (*p) ++p;
-        while (*p == ' ')
-            ++p;
-        for (; *p && *p != ' '; ++p) {
-            if (*p == 'K') b->unmoved |= 0x90ull;
-            if (*p == 'Q') b->unmoved |= 0x11ull;
-            if (*p == 'k') b->unmoved |= 0x90ull << 56;
-            if (*p == 'q') b->unmoved |= 0x11ull << 56;
-        }
-        while (*p == ' ')
-            ++p;
-        if (*p && *p != '-' && p[1]) b->ep_square = uint8_t((p[0] - 'a') + 8 * (p[1] - '1'));
-        recount_material(b);
-        b->pawn_key = board_compute_pawn_key(b);
-        b->hash_key = board_compute_hash(b, state->side_to_move);
-        std::memset(state->repetition_counts, 0, sizeof(state->repetition_counts));
-        state->repetition_counts[b->hash_key & 0xFFFF] = 1;
-    }
+    void set_fen(const char* fen) { read_fen(state, fen); }
 
-    // A FEN position whose side to move may be in check, as a played position would mark it.
+    // A FEN position whose side to move may be in check, marked as a played position would be.
     void set_fen_marking_check(const char* fen) {
         set_fen(fen);
         board()->in_check = uint8_t(king_attacked(board(), state->side_to_move));
@@ -105,9 +55,6 @@ class TestGame {
     }
 
     GameState* state;
-
-  private:
-    static constexpr const char* pieces = "pnbrqk";
 };
 
 inline int sq(const char* name) { return (name[0] - 'a') + 8 * (name[1] - '1'); }
