@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Plays Tern against a set of UCI opponents through the match runner and prints, per opponent,
+# W/D/L with Elo and error bars and the count of protocol faults. A tool to run by hand.
+#
+#   tools/gauntlet.sh [--tc 10+0.1] [--games 100] [--concurrency 4] [--ponder]
+#                     [--opponents "sf1500 sf1800 glaurung"] [--out DIR]
+#
+# Opponents: sfNNNN (Stockfish limited to UCI_Elo NNNN), stockfish, glaurung, toga2, ethereal.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+tc=10+0.1 games=100 concurrency=4 ponder=0 opponents="sf1500 sf1800" out=""
+while [ $# -gt 0 ]; do
+  case $1 in
+    --tc) tc=$2; shift 2 ;;
+    --games) games=$2; shift 2 ;;
+    --concurrency) concurrency=$2; shift 2 ;;
+    --ponder) ponder=1; shift ;;
+    --opponents) opponents=$2; shift 2 ;;
+    --out) out=$2; shift 2 ;;
+    *) echo "unknown argument: $1" >&2; exit 2 ;;
+  esac
+done
+out=${out:-$root/build/gauntlet-$(date +%Y%m%d-%H%M%S)}
+
+# The runner ships outside the project and may be read-only: install into a private copy.
+runner_src=${MATCH_RUNNER:-$root/../shared/tools/match}
+runner=$root/build/match-runner
+if [ ! -d "$runner/node_modules" ]; then
+  mkdir -p "$root/build"
+  rm -rf "$runner" && cp -r "$runner_src" "$runner"
+  (cd "$runner" && npm ci --silent)
+fi
+
+install_pkg() {
+  [ -x "/usr/games/$1" ] && return
+  local sudo=""; [ "$(id -u)" -eq 0 ] || sudo=sudo
+  $sudo apt-get install -y "$2" >/dev/null
+}
+
+opponent_args() {
+  case $1 in
+    sf*) install_pkg stockfish stockfish
+         local elo=${1#sf}
+         echo "--b /usr/games/stockfish --b-option Threads=1 --b-option Hash=16"
+         [ -n "$elo" ] && echo "--b-name Stockfish-$elo --b-option UCI_LimitStrength=true --b-option UCI_Elo=$elo" ;;
+    glaurung) install_pkg glaurung glaurung
+         echo "--b /usr/games/glaurung --b-option Threads=1 --b-option OwnBook=false" ;;
+    toga2) install_pkg toga2 toga2
+         echo "--b /usr/games/toga2" ;;
+    ethereal) install_pkg ethereal-chess ethereal-chess
+         echo "--b /usr/games/ethereal-chess --b-option Threads=1" ;;
+    *) echo "unknown opponent: $1" >&2; exit 2 ;;
+  esac
+}
+
+make -C "$root" all >/dev/null
+ponder_args=()
+[ "$ponder" = 1 ] && ponder_args=(--a-ponder --b-ponder)
+mkdir -p "$out"
+
+for opp in $opponents; do
+  # shellcheck disable=SC2046
+  node "$runner/match.mjs" --a "$root/build/tern" --a-dir "$out" \
+    $(opponent_args "$opp") "${ponder_args[@]}" \
+    --tc "$tc" --games "$games" --concurrency "$concurrency" --log faults \
+    --quiet --out "$out/$opp" > "$out/$opp.txt" 2>&1 || true
+  node -e '
+    const s = require(process.argv[1]);
+    const a = s.engines.A, b = s.engines.B;
+    const faults = Object.values(a.faults).reduce((x, y) => x + y, 0);
+    const elo = s.elo === null ? "n/a" : `${s.elo.toFixed(0)} +/- ${s.eloMargin95.toFixed(0)}`;
+    console.log(`Tern vs ${b.name} (${s.settings.limits}${a.ponder ? ", ponder" : ""}): ` +
+      `W ${s.wins} D ${s.draws} L ${s.losses} of ${s.played}, Elo ${elo}, ` +
+      `Tern faults ${faults} ${JSON.stringify(a.faults)}, warnings ${JSON.stringify(a.warnings)}, ` +
+      `nps ${a.nps}, depth ${a.avgDepth}`);
+  ' "$out/$opp/summary.json" || tail -n 30 "$out/$opp.txt"
+done
+echo "Games, logs and summaries: $out"
