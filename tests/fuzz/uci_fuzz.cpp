@@ -39,13 +39,13 @@ const char* const kFens[] = {
     "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
     "8/8/8/8/8/8/6k1/4K2R w K - 0 1",
     "4k3/8/8/8/8/8/8/4K3 w - - 0 1",
-    "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1",      // stalemate
-    "6rk/5Npp/8/8/8/8/8/6K1 b - - 0 1",    // checkmated
+    "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1",   // stalemate
+    "6rk/5Npp/8/8/8/8/8/6K1 b - - 0 1", // checkmated
     "k7/8/8/8/8/8/8/7K w - - 99 80",
     "QQQQQQQQ/QQQQQQQQ/8/8/8/8/qqqqqqqq/K6k w - - 0 1",
-    "8/8/8/8/8/8/8/8 w - - 0 1",           // no kings
-    "K7/K7/8/8/8/8/k7/k7 b - - 0 1",       // two kings each
-    "4k3/4Q3/8/8/8/8/8/4K3 w - - 0 1",     // side not to move in check
+    "8/8/8/8/8/8/8/8 w - - 0 1",       // no kings
+    "K7/K7/8/8/8/8/k7/k7 b - - 0 1",   // two kings each
+    "4k3/4Q3/8/8/8/8/8/4K3 w - - 0 1", // side not to move in check
     "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1",
     "rnbqkbnr/ppp1pppp/8/8/3pP3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 3",
     "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1",
@@ -67,9 +67,11 @@ const char* const kBrokenFens[] = {
     "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - -5 -999999999999",
 };
 
-const char* const kNumbers[] = {"0",  "1",          "-1",         "3",         "17",
-                                "100", "4095",      "4096",       "2147483647", "2147483648",
-                                "-2147483648", "99999999999999999999", "1e9",  "abc", ""};
+const char* const kNumbers[] = {"0",          "1",           "-1",
+                                "3",          "17",          "100",
+                                "4095",       "4096",        "2147483647",
+                                "2147483648", "-2147483648", "99999999999999999999",
+                                "1e9",        "abc",         ""};
 
 struct Session {
     std::vector<std::string> lines;
@@ -82,7 +84,8 @@ class Generator {
     Session make() {
         Session s;
         int count = pick(1, 40);
-        for (int i = 0; i < count; ++i) add_line(s);
+        for (int i = 0; i < count; ++i)
+            add_line(s);
         s.lines.push_back("stop");
         return s;
     }
@@ -110,9 +113,9 @@ class Generator {
             for (int k = 0; k < list.count; ++k) {
                 make_move(g, list.moves[k]);
                 const Board* b = g->current_board;
-                int mover = g->side_to_move ^ 0x80;
-                int king = bit_high(board_pieces(b, mover >> 7, KING_INDEX));
-                bool ok = !square_attacked(b, king, g->side_to_move);
+                int mover      = g->side_to_move ^ 0x80;
+                int king       = bit_high(board_pieces(b, mover >> 7, KING_INDEX));
+                bool ok        = !square_attacked(b, king, g->side_to_move);
                 take_back(g);
                 if (ok) legal.push_back(list.moves[k]);
             }
@@ -129,7 +132,7 @@ class Generator {
 
     std::string position_line() {
         std::string line = "position ";
-        const char* fen = nullptr;
+        const char* fen  = nullptr;
         if (chance(40)) {
             line += "startpos";
             fen = kFens[0];
@@ -142,8 +145,9 @@ class Generator {
         if (chance(70)) {
             line += " moves";
             if (fen) line += random_moves(fen, pick(0, 30));
-            if (chance(20)) line += any({" e2e4", " e7e8q", " a1a1", " e2", " z9z9", " e7e8x",
-                                         "  e2e4  ", " 0000", " e1g1", " e8c8"});
+            if (chance(20))
+                line += any({" e2e4", " e7e8q", " a1a1", " e2", " z9z9", " e7e8x", "  e2e4  ",
+                             " 0000", " e1g1", " e8c8"});
         }
         return line;
     }
@@ -151,51 +155,83 @@ class Generator {
     std::string go_line() {
         std::string line = "go";
         switch (pick(0, 9)) {
-        case 0: line += " depth " + std::to_string(pick(1, 4)); break;
-        case 1: line += " movetime " + std::to_string(pick(1, 60)); break;
-        case 2: line += " nodes " + std::to_string(pick(1, 4000)); break;
+        case 0:
+            line += " depth " + std::to_string(pick(1, 4));
+            break;
+        case 1:
+            line += " movetime " + std::to_string(pick(1, 60));
+            break;
+        case 2:
+            line += " nodes " + std::to_string(pick(1, 4000));
+            break;
         case 3:
             line += " wtime " + std::to_string(pick(1, 3000)) + " btime " +
                     std::to_string(pick(1, 3000)) + " winc " + std::to_string(pick(0, 50)) +
                     " binc " + std::to_string(pick(0, 50));
             if (chance(30)) line += " movestogo " + std::to_string(pick(1, 40));
             break;
-        case 4: line += " infinite"; break;
-        case 5: line += " mate " + std::to_string(pick(1, 3)); break;
-        case 6: line += " ponder wtime 500 btime 500"; break;
-        case 7: line += std::string(" depth ") + any(kNumbers); break;
-        case 8: line += std::string(" wtime ") + any(kNumbers) + " btime " + any(kNumbers); break;
-        default: line += std::string(" movetime ") + any(kNumbers); break;
+        case 4:
+            line += " infinite";
+            break;
+        case 5:
+            line += " mate " + std::to_string(pick(1, 3));
+            break;
+        case 6:
+            line += " ponder wtime 500 btime 500";
+            break;
+        case 7:
+            line += std::string(" depth ") + any(kNumbers);
+            break;
+        case 8:
+            line += std::string(" wtime ") + any(kNumbers) + " btime " + any(kNumbers);
+            break;
+        default:
+            line += std::string(" movetime ") + any(kNumbers);
+            break;
         }
         return line;
     }
 
     std::string valid_line() {
         switch (pick(0, 11)) {
-        case 0: return "uci";
-        case 1: return "isready";
-        case 2: return "ucinewgame";
-        case 3: return std::string("setoption name Hash value ") +
-                       any({"1", "2", "16", "0", "-3", "x", "", "99999999999999999999", "4096"});
-        case 4: return "setoption name Ponder value true";
-        case 5: return "ponderhit";
-        case 6: return "stop";
-        case 7: return "debug on";
+        case 0:
+            return "uci";
+        case 1:
+            return "isready";
+        case 2:
+            return "ucinewgame";
+        case 3:
+            return std::string("setoption name Hash value ") +
+                   any({"1", "2", "16", "0", "-3", "x", "", "99999999999999999999", "4096"});
+        case 4:
+            return "setoption name Ponder value true";
+        case 5:
+            return "ponderhit";
+        case 6:
+            return "stop";
+        case 7:
+            return "debug on";
         case 8:
-        case 9: return position_line();
-        default: return go_line();
+        case 9:
+            return position_line();
+        default:
+            return go_line();
         }
     }
 
     std::string mutate(std::string s) {
         int edits = pick(1, 4);
         for (int i = 0; i < edits; ++i) {
-            int op = pick(0, 3);
+            int op    = pick(0, 3);
             size_t at = s.empty() ? 0 : size_t(pick(0, int(s.size()) - 1));
-            if (op == 0 && !s.empty()) s.erase(at, size_t(pick(1, 8)));
-            else if (op == 1) s.insert(at, 1, char(pick(1, 255)));
-            else if (op == 2 && !s.empty()) s[at] = char(pick(0, 255));
-            else s = s.substr(0, at);
+            if (op == 0 && !s.empty())
+                s.erase(at, size_t(pick(1, 8)));
+            else if (op == 1)
+                s.insert(at, 1, char(pick(1, 255)));
+            else if (op == 2 && !s.empty())
+                s[at] = char(pick(0, 255));
+            else
+                s = s.substr(0, at);
         }
         return s;
     }
@@ -212,11 +248,16 @@ class Generator {
     void add_line(Session& s) {
         int kind = pick(0, 99);
         std::string line;
-        if (kind < 55) line = valid_line();
-        else if (kind < 80) line = mutate(valid_line());
-        else if (kind < 90) line = random_bytes(pick(0, 200));
-        else if (kind < 95) line = std::string(size_t(pick(60000, 140000)), char(pick(32, 126)));
-        else line = valid_line() + std::string(1, '\0') + valid_line();
+        if (kind < 55)
+            line = valid_line();
+        else if (kind < 80)
+            line = mutate(valid_line());
+        else if (kind < 90)
+            line = random_bytes(pick(0, 200));
+        else if (kind < 95)
+            line = std::string(size_t(pick(60000, 140000)), char(pick(32, 126)));
+        else
+            line = valid_line() + std::string(1, '\0') + valid_line();
         if (chance(5)) line += '\r';
         // Anything that may start a search is followed by a stop, so no search runs forever.
         bool starts_search = line.find("go") != std::string::npos;
@@ -247,7 +288,8 @@ class EngineRun {
             dup2(in[0], 0);
             dup2(out[1], 1);
             dup2(err[1], 2);
-            for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+            for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
+                close(fd);
             if (chdir(dir) != 0) _exit(127);
             execl(engine, engine, static_cast<char*>(nullptr));
             _exit(127);
@@ -255,10 +297,11 @@ class EngineRun {
         close(in[0]);
         close(out[1]);
         close(err[1]);
-        to_engine_ = in[1];
+        to_engine_   = in[1];
         from_engine_ = out[0];
-        errors_ = err[0];
-        for (int fd : {to_engine_, from_engine_, errors_}) fcntl(fd, F_SETFL, O_NONBLOCK);
+        errors_      = err[0];
+        for (int fd : {to_engine_, from_engine_, errors_})
+            fcntl(fd, F_SETFL, O_NONBLOCK);
     }
 
     ~EngineRun() {
@@ -274,14 +317,16 @@ class EngineRun {
 
     // Writes everything while draining the engine's output, so neither side can block.
     bool send(const std::string& data, double seconds) {
-        size_t done = 0;
+        size_t done   = 0;
         auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
         while (done < data.size()) {
             if (Clock::now() > deadline) return false;
             pump(10);
             ssize_t n = write(to_engine_, data.data() + done, data.size() - done);
-            if (n > 0) done += size_t(n);
-            else if (n < 0 && errno != EAGAIN) return false; // engine went away
+            if (n > 0)
+                done += size_t(n);
+            else if (n < 0 && errno != EAGAIN)
+                return false; // engine went away
         }
         return true;
     }
@@ -293,13 +338,15 @@ class EngineRun {
 
     int count_readyok() const {
         int n = 0;
-        for (size_t at = 0; (at = output_.find("readyok\n", at)) != std::string::npos; ++at) ++n;
+        for (size_t at = 0; (at = output_.find("readyok\n", at)) != std::string::npos; ++at)
+            ++n;
         return n;
     }
 
     bool wait_readyok(int expected, double seconds) {
         auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
-        while (count_readyok() < expected && Clock::now() < deadline) pump(20);
+        while (count_readyok() < expected && Clock::now() < deadline)
+            pump(20);
         return count_readyok() >= expected;
     }
 
@@ -321,7 +368,7 @@ class EngineRun {
     const std::string& errors() const { return stderr_; }
 
   private:
-    pid_t pid_ = -1;
+    pid_t pid_     = -1;
     int to_engine_ = -1, from_engine_ = -1, errors_ = -1;
     std::string dir_, output_, stderr_;
 
@@ -353,31 +400,38 @@ Outcome run_session(const char* engine, const Session& s, bool use_quit) {
     script += "isready\n";
     ++isready;
     Outcome o;
-    if (!run.send(script, 120)) o = {false, "engine stopped reading input"};
-    else if (!run.wait_readyok(isready, 120)) o = {false, "isready not answered"};
+    if (!run.send(script, 120))
+        o = {false, "engine stopped reading input"};
+    else if (!run.wait_readyok(isready, 120))
+        o = {false, "isready not answered"};
     if (o.ok) {
-        if (use_quit) run.send("quit\n", 10);
-        else run.close_input();
+        if (use_quit)
+            run.send("quit\n", 10);
+        else
+            run.close_input();
         int status = run.wait_exit(30);
         if (status != 0) o = {false, "exit status " + std::to_string(status)};
     }
     const std::string& err = run.errors();
     for (const char* marker : {"AddressSanitizer", "runtime error", "LeakSanitizer"})
         if (err.find(marker) != std::string::npos) o = {false, std::string("sanitizer: ") + marker};
-    if (!o.ok && !err.empty()) std::fprintf(stderr, "%s\n", err.substr(err.size() > 4000 ? err.size() - 4000 : 0).c_str());
+    if (!o.ok && !err.empty())
+        std::fprintf(stderr, "%s\n", err.substr(err.size() > 4000 ? err.size() - 4000 : 0).c_str());
     return o;
 }
 
 void save(const Session& s, const std::string& path) {
     std::ofstream out(path, std::ios::binary);
-    for (const std::string& line : s.lines) out << line << '\n';
+    for (const std::string& line : s.lines)
+        out << line << '\n';
 }
 
 Session load(const char* path) {
     std::ifstream in(path, std::ios::binary);
     Session s;
     std::string line;
-    while (std::getline(in, line)) s.lines.push_back(line);
+    while (std::getline(in, line))
+        s.lines.push_back(line);
     return s;
 }
 
@@ -385,7 +439,8 @@ Session load(const char* path) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: uci_fuzz <engine> <seconds> [seed] | <engine> --replay <file>\n");
+        std::fprintf(stderr,
+                     "usage: uci_fuzz <engine> <seconds> [seed] | <engine> --replay <file>\n");
         return 2;
     }
     signal(SIGPIPE, SIG_IGN);
@@ -403,16 +458,16 @@ int main(int argc, char** argv) {
         return o.ok ? 0 : 1;
     }
     double seconds = std::atof(argv[2]);
-    uint64_t seed = argc > 3 ? std::strtoull(argv[3], nullptr, 10)
-                             : uint64_t(Clock::now().time_since_epoch().count());
+    uint64_t seed  = argc > 3 ? std::strtoull(argv[3], nullptr, 10)
+                              : uint64_t(Clock::now().time_since_epoch().count());
     std::printf("uci_fuzz: seed %llu, %.0f s\n", static_cast<unsigned long long>(seed), seconds);
     auto end = Clock::now() + std::chrono::duration<double>(seconds);
     Generator gen(seed);
     int sessions = 0;
     while (Clock::now() < end) {
-        Session s = gen.make();
+        Session s    = gen.make();
         auto started = Clock::now();
-        Outcome o = run_session(engine, s, sessions % 2 == 0);
+        Outcome o    = run_session(engine, s, sessions % 2 == 0);
         ++sessions;
         if (std::getenv("UCI_FUZZ_VERBOSE"))
             std::printf("session %d: %zu lines, %.2f s\n", sessions, s.lines.size(),

@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "board/make_move.h"
+#include "engine/game_state.h"
+#include "movegen/movegen.h"
+#include "movegen/tables.h"
+#include "protocol/engine_process.h"
+#include "protocol/legal_moves.h"
+
+namespace {
+
+const char* const START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+// 0 illegal, 1 legal and gives check, 2 legal and quiet for the king.
+int legality(GameState* state, Move move) {
+    int mover = state->side_to_move;
+    make_move(state, move);
+    Bitboard king = board_pieces(state->current_board, mover >> 7, KING_INDEX);
+    bool safe     = !square_attacked(state->current_board, bit_high(king), mover ^ BLACK_BIT);
+    bool check    = state->current_board->in_check;
+    take_back(state);
+    return safe ? (check ? 1 : 2) : 0;
+}
+
+// A legal game that avoids captures and checks, so it neither ends nor runs out of pawns
+// soon: pieces wander, and a pawn steps whenever the fifty-move count nears its end.
+std::string wandering_game(int plies) {
+    init_tables();
+    GameState* state = game_state_create();
+    game_state_set_table_size(state, 1);
+    game_state_init(state);
+    std::mt19937 random(7);
+    std::string moves;
+    while (state->ply_count < plies) {
+        bool pawn_due = state->halfmove_clock[state->ply_count] >= 90;
+        MoveList list;
+        generate_all(&list, state->current_board, state->side_to_move);
+        // Wanderers first; when a reset is due, a quiet pawn step; in a pinch any legal move.
+        Move pick[MAX_MOVES];
+        int count = 0;
+        for (int pass = 0; pass < 2 && count == 0; ++pass) {
+            for (int i = 0; i < list.count; ++i) {
+                Move m      = list.moves[i];
+                bool quiet  = !move_is_capture(m);
+                bool wanted = pass == 1 || (quiet && move_is_pawn(m) == pawn_due);
+                int legal   = legality(state, m);
+                if (wanted && legal > (pass == 0 ? 1 : 0)) pick[count++] = m;
+            }
+        }
+        if (count == 0) break;
+        Move m = pick[random() % count];
+        char text[6];
+        moves += std::string(" ") + move_uci(m, text);
+        make_move(state, m);
+    }
+    int reached = state->ply_count;
+    game_state_destroy(state);
+    return reached == plies ? moves : "";
+}
+
+TEST(LongGame, SearchAfterThirteenHundredPlies) {
+    std::string moves = wandering_game(1300);
+    ASSERT_FALSE(moves.empty()) << "the generated game ended early";
+    EngineProcess engine;
+    engine.send("ucinewgame");
+    engine.send("position startpos moves" + moves);
+    for (const char* go : {"go depth 4", "go wtime 2000 btime 2000 winc 20 binc 20"}) {
+        engine.send(go);
+        std::vector<std::string> lines = engine.read_until("bestmove", 60000);
+        ASSERT_FALSE(lines.empty()) << go;
+        std::string best = lines.back().substr(9);
+        best             = best.substr(0, best.find(' '));
+        EXPECT_TRUE(legal_moves(START_FEN, moves).count(best)) << lines.back();
+        engine.send("position startpos moves" + moves);
+    }
+    engine.send("quit");
+    EXPECT_EQ(engine.wait_exit(), 0);
+}
+
+} // namespace
