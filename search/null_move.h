@@ -1,0 +1,17 @@
+// Null move: let the opponent move twice; if the side to move still reaches beta, cut.
+#pragma once
+
+#include <cstdint>
+
+#include "search/node.h"
+
+struct GameState;
+
+struct NullMoveResult {
+    bool cutoff;
+    int32_t score;    // the node's result when cutoff is set
+    bool mate_threat; // the reply to the pass mates
+    int extension;    // 8 with a mate threat, else 0
+};
+
+NullMoveResult try_null_move(GameState* state, const NodeContext& node, bool avoid_null);

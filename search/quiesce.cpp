@@ -1,0 +1,102 @@
+// Quiescence search: captures and promotions (all evasions in check) below the horizon.
+#include <algorithm>
+
+#include "eval/evaluate.h"
+#include "search/exchange.h"
+#include "search/ordering.h"
+#include "search/search.h"
+#include "search/search_common.h"
+
+namespace {
+
+constexpr int QUIESCE_FLOOR = -160; // 20 quiescence plies
+
+// A mate found here is at most 20 plies deep, so it keeps a magnitude of at least 99980.
+int32_t quiesce_mate_step(int32_t score) {
+    if (score > 99979) return score - 1;
+    if (score < -99979) return score + 1;
+    return score;
+}
+
+// In check with every evasion illegal: mate only if the side to move has been in check at
+// each of its turns looked back over; otherwise the stand-pat score stands.
+bool checked_all_along(const GameState* state, int qdepth) {
+    int looks = -qdepth / 2;
+    for (int j = 1; j <= looks; ++j) {
+        int slot = state->ply_count - 2 * j;
+        if (slot < 0 || !state->board_history[slot].in_check) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int32_t quiesce(GameState* state, int qdepth, int32_t alpha, int32_t beta) {
+    const int ply         = state->ply_count - state->root_ply_count;
+    state->pv_extra[ply]  = -qdepth / 8;
+    state->pv_length[ply] = ply;
+
+    const int32_t stand = evaluate(state, state->side_to_move, alpha, beta);
+    if (qdepth == QUIESCE_FLOOR || stand >= beta) return stand;
+    ++positions_evaluated;
+
+    const Board* board  = state->current_board;
+    const bool in_check = board->in_check;
+    MoveList list;
+    generate_tactical(&list, board, state->side_to_move);
+    if (list.count == 0) return stand;
+
+    int32_t scores[MAX_MOVES];
+    int32_t order[MAX_MOVES];
+    int32_t gain = 0, max_score = -MATE_SCORE;
+    for (int i = 0; i < list.count; ++i) {
+        Move m = list.moves[i];
+        int32_t score;
+        if (move_is_promotion(m)) {
+            score            = type_value(move_promotion(m) & 0x3F);
+            int32_t exchange = move_is_capture(m) ? static_exchange(board, m) : 0;
+            if (gain <= exchange + 874) gain = exchange + 875;
+        } else if (move_is_capture(m)) {
+            score = static_exchange(board, m);
+            gain  = std::max(gain, score);
+        } else {
+            score = 0;
+        }
+        scores[i] = score;
+        max_score = std::max(max_score, score);
+    }
+
+    // Delta pruning: even the best exchange plus a margin cannot reach alpha.
+    if (!in_check && stand + 500 + gain < std::max(stand, alpha)) return stand + 500 + gain;
+    if (!in_check && max_score < 0) return stand;
+
+    sort_move_indices(scores, order, list.count);
+
+    int32_t a    = std::max(alpha, stand);
+    int32_t best = stand;
+    int legal    = list.count;
+    for (int k = 0; k < list.count; ++k) {
+        const int i = order[k];
+        if (!in_check && scores[i] < 0) continue; // losing capture
+        const int32_t bound = k == 0 ? beta : a + 1;
+        Move m              = list.moves[i];
+        if (!make_legal_move(state, m)) {
+            --legal;
+            continue;
+        }
+        ++nodes_visited;
+        int32_t s = -quiesce(state, qdepth - 8, -bound, -a);
+        if (k >= 1 && a < s && s < beta) s = -quiesce(state, qdepth - 8, -beta, -a);
+        take_back(state);
+        s = quiesce_mate_step(s);
+        if (s > best) {
+            a = std::max(a, s);
+            if (s >= beta) return s;
+            line_take_over(state, ply, m);
+            best = s;
+        }
+    }
+
+    if (legal > 0 || !in_check) return best;
+    return checked_all_along(state, qdepth) ? -MATE_SCORE : best;
+}
