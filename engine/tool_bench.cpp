@@ -42,7 +42,7 @@ const char* const bench_positions[] = {
     "6k1/5p2/6p1/8/7p/8/6PP/6K1 b - - 0 1",
     "8/8/8/5N2/8/p7/8/2NK3k w - - 0 1",
     "5k2/7R/4P2p/5K2/p1r2P1p/8/8/8 b - - 0 1",
-    "8/6k1/8/8/3Q4/8/5q2/K7 w - - 0 1",
+    "8/7k/8/8/3Q4/8/5q2/K7 w - - 0 1",
     "8/1P4k1/8/8/8/8/5Kp1/8 w - - 0 1",
     "8/3k4/8/8/8/4K3/8/2R5 w - - 0 1",
     "8/8/8/8/5kp1/P7/8/1K1N4 w - - 0 1",
@@ -50,7 +50,8 @@ const char* const bench_positions[] = {
 
 // Each position starts from a fresh game and table with every hook silent and no time
 // limit, so the count depends on nothing but the code.
-int64_t bench_position(const char* fen, int depth) {
+// Adds the position's nodes and search time (setting up the tables is not counted).
+void bench_position(const char* fen, int depth, int64_t* nodes, int64_t* search_us) {
     GameState* state = game_state_create();
     game_state_init(state);
     read_fen(state, fen);
@@ -58,10 +59,11 @@ int64_t bench_position(const char* fen, int depth) {
     state->stop_test                                                 = nullptr;
     state->iteration_stop_test                                       = nullptr;
     state->fixed_move_time                                           = 0;
+    int64_t start                                                    = clock_us();
     search_root(state, depth);
-    int64_t nodes = nodes_visited;
+    *search_us += clock_us() - start;
+    *nodes += nodes_visited;
     game_state_destroy(state);
-    return nodes;
 }
 
 } // namespace
@@ -76,11 +78,9 @@ int tool_bench(int argc, char** argv) {
         }
     }
     init_tables();
-    int64_t nodes = 0;
-    int64_t start = clock_us();
+    int64_t nodes = 0, elapsed = 0;
     for (const char* fen : bench_positions)
-        nodes += bench_position(fen, depth);
-    int64_t elapsed = clock_us() - start;
+        bench_position(fen, depth, &nodes, &elapsed);
     std::printf("Nodes searched: %lld\n", static_cast<long long>(nodes));
     std::printf("Nodes/second: %lld\n",
                 static_cast<long long>(elapsed > 0 ? nodes * 1000000 / elapsed : 0));

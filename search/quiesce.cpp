@@ -63,6 +63,7 @@ int32_t quiesce(GameState* state, int qdepth, int32_t alpha, int32_t beta) {
             score = 0;
         }
         scores[i] = score;
+        order[i]  = i;
         max_score = std::max(max_score, score);
     }
 

@@ -1,0 +1,115 @@
+// A full game state set up from a FEN for driving the searches directly, hooks silent.
+#pragma once
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "board/fen.h"
+#include "board/make_move.h"
+#include "engine/game_state.h"
+#include "eval/evaluate.h"
+#include "movegen/movegen.h"
+#include "movegen/tables.h"
+#include "search/search.h"
+#include "search/trans_table.h"
+
+constexpr int32_t FULL = 100000;
+
+class SearchGame {
+  public:
+    explicit SearchGame(const char* fen, uint64_t table_entries = 1 << 16) {
+        init_tables();
+        state = game_state_create();
+        game_state_set_table_size(state, table_entries);
+        game_state_init(state);
+        read_fen(state, fen);
+        state->diagnostic_output = state->uci_output = state->log_output = nullptr;
+        state->stop_test = state->iteration_stop_test = nullptr;
+        state->fixed_move_time                        = 0;
+        prepare_node_search();
+    }
+    ~SearchGame() { game_state_destroy(state); }
+    SearchGame(const SearchGame&)            = delete;
+    SearchGame& operator=(const SearchGame&) = delete;
+
+    // What the root does before it calls the node search, for tests that call it directly.
+    void prepare_node_search() {
+        state->root_ply_count = state->ply_count;
+        state->root_board     = state->current_board;
+        tt_new_search(state->trans_table);
+        std::fill(&state->order_bias[0][0][0], &state->order_bias[0][0][0] + 2 * 6 * 64, 100);
+        nodes_visited = positions_evaluated = tt_hits = branches_pruned = 0;
+        abort_flag                                                      = 0;
+        next_stop_check                                                 = 0;
+    }
+
+    // Plays a move given in UCI text ("e2e4", "e7e8q"); false if it is not generated.
+    bool play(const char* uci) {
+        Move m = find(uci);
+        if (move_is_null(m)) return false;
+        make_move(state, m);
+        return true;
+    }
+
+    Move find(const char* uci) {
+        MoveList list;
+        generate_all(&list, state->current_board, state->side_to_move);
+        int from = (uci[0] - 'a') + 8 * (uci[1] - '1');
+        int to   = (uci[2] - 'a') + 8 * (uci[3] - '1');
+        for (int i = 0; i < list.count; ++i) {
+            Move m = list.moves[i];
+            if (move_from(m) != from || move_to(m) != to) continue;
+            int promotion = move_promotion(m) & 0x3F;
+            char letter   = promotion == QUEEN    ? 'q'
+                            : promotion == ROOK   ? 'r'
+                            : promotion == BISHOP ? 'b'
+                            : promotion == KNIGHT ? 'n'
+                                                  : 0;
+            if (letter == (uci[4] == ' ' ? 0 : uci[4])) return m;
+        }
+        return NULL_MOVE;
+    }
+
+    // The FEN reader leaves in_check 0; a position played into check would have it set.
+    void mark_check() {
+        Board* b    = state->current_board;
+        int king    = bit_high(board_pieces(b, state->side_to_move >> 7, KING_INDEX));
+        b->in_check = uint8_t(square_attacked(b, king, state->side_to_move ^ BLACK_BIT));
+    }
+
+    int32_t eval() { return evaluate(state, state->side_to_move, -FULL, FULL); }
+    uint64_t key() const { return state->current_board->hash_key; }
+
+    GameState* state;
+};
+
+inline std::string uci_text(Move m) {
+    char buffer[8];
+    return move_uci(m, buffer);
+}
+
+// Collects what the UCI hook prints, split into lines.
+inline std::string& captured_text() {
+    static std::string text;
+    return text;
+}
+inline void capture_uci(const char* format, ...) {
+    char buffer[4096];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    captured_text() += buffer;
+}
+inline std::vector<std::string> captured_lines() {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = captured_text().find('\n', start)) != std::string::npos;
+         start = end + 1)
+        lines.push_back(captured_text().substr(start, end - start));
+    return lines;
+}

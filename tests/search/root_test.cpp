@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include "node_fixture.h"
+
+namespace {
+
+constexpr const char* START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+constexpr const char* KIWIPETE =
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+constexpr const char* MIDDLEGAME = "r1bq1rk1/ppp1nppp/4n3/3p3Q/3P4/1BP1B3/PP1N2PP/R4RK1 w - - 1 16";
+
+// A game whose UCI lines are captured.
+struct RootGame : SearchGame {
+    explicit RootGame(const char* fen) : SearchGame(fen) {
+        captured_text().clear();
+        state->uci_output = capture_uci;
+    }
+    std::string played() { return uci_text(state->move_history[state->ply_count - 1]); }
+};
+
+bool starts_with(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+std::vector<std::string> lines_starting(const char* prefix) {
+    std::vector<std::string> found;
+    for (const std::string& line : captured_lines())
+        if (starts_with(line, prefix)) found.push_back(line);
+    return found;
+}
+
+std::string first_pv_move(const std::string& pv_line) {
+    return pv_line.substr(8, pv_line.find(' ', 8) - 8);
+}
+
+bool is_legal_here(GameState* state, Move m) {
+    MoveList list;
+    generate_all(&list, state->current_board, state->side_to_move);
+    for (int i = 0; i < list.count; ++i) {
+        if (list.moves[i] != m) continue;
+        int mover = state->side_to_move;
+        make_move(state, m);
+        int king   = bit_high(board_pieces(state->current_board, mover >> 7, KING_INDEX));
+        bool legal = !square_attacked(state->current_board, king, mover ^ BLACK_BIT);
+        take_back(state);
+        return legal;
+    }
+    return false;
+}
+
+TEST(Root, DepthLimitOfOneOrLessStopsAfterTheFirstPass) {
+    for (int limit : {0, 1}) {
+        RootGame game(KIWIPETE);
+        ASSERT_EQ(search_root(game.state, limit), 1);
+        std::vector<std::string> lines = captured_lines();
+        ASSERT_EQ(lines.size(), 1u) << limit;
+        EXPECT_TRUE(starts_with(lines[0], "info depth 1 score cp ")) << lines[0];
+        EXPECT_EQ(game.state->ply_count, 1);
+        EXPECT_TRUE(move_is_null(game.state->ponder_move));
+    }
+}
+
+TEST(Root, SingleLegalMoveIsPlayedAtOnceWithoutOutput) {
+    RootGame game("7k/8/8/8/8/8/r7/7K w - - 0 1"); // only Kg1
+    ASSERT_EQ(search_root(game.state, 20), 1);
+    EXPECT_EQ(game.played(), "h1g1");
+    EXPECT_TRUE(captured_lines().empty());
+    EXPECT_TRUE(move_is_null(game.state->ponder_move));
+}
+
+TEST(Root, DepthLimitAboveSixtyActsAsSixty) {
+    // Bare kings: every reply is a draw by material, so sixty iterations are cheap.
+    RootGame game("8/8/3k4/8/8/4K3/8/8 w - - 0 1");
+    ASSERT_EQ(search_root(game.state, 100), 1);
+    std::vector<std::string> depths = lines_starting("info depth ");
+    ASSERT_EQ(depths.size(), 60u);
+    EXPECT_TRUE(starts_with(depths.back(), "info depth 60 "));
+}
+
+TEST(Root, ProvenMateStopsTheIterations) {
+    RootGame game("3k4/8/3K4/8/8/8/8/4R3 w - - 0 1"); // mate in 2
+    ASSERT_EQ(search_root(game.state, 30), 1);
+    std::vector<std::string> depths = lines_starting("info depth ");
+    ASSERT_GE(depths.size(), 3u);
+    EXPECT_LE(depths.size(), 4u); // stops once the iteration depth covers the mate
+    EXPECT_TRUE(starts_with(depths.back().substr(depths.back().find("score")), "score cp 99997"))
+        << depths.back();
+}
+
+TEST(Root, DrawnRootWithLegalMovesStillPlays) {
+    RootGame repeated(START);
+    for (int i = 0; i < 3; ++i)
+        for (const char* m : {"g1f3", "g8f6", "f3g1", "f6g8"})
+            ASSERT_TRUE(repeated.play(m));
+    EXPECT_EQ(search_root(repeated.state, 3), 1);
+    EXPECT_EQ(repeated.state->ply_count, 13);
+
+    RootGame fifty(MIDDLEGAME);
+    fifty.state->halfmove_clock[0] = 100;
+    EXPECT_EQ(search_root(fifty.state, 3), 1);
+    EXPECT_EQ(fifty.state->ply_count, 1);
+}
+
+TEST(Root, NoLegalMovePlaysNothing) {
+    for (const char* fen :
+         {"4r1k1/8/8/8/8/8/6PP/4r2K w - - 0 1", "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1"}) {
+        RootGame game(fen);
+        game.mark_check();
+        EXPECT_EQ(search_root(game.state, 5), 0) << fen;
+        EXPECT_EQ(game.state->ply_count, 0) << fen;
+        EXPECT_TRUE(captured_lines().empty()) << fen;
+    }
+}
+
+// The move played is the head of the last reported line, the next iteration starts with
+// it, and the ponder move is a legal reply. The positions include a capture as best move,
+// whose made form differs from the line's generated one.
+TEST(Root, PlaysTheLineItReportsAndPondersALegalReply) {
+    for (const char* fen : {START, KIWIPETE, MIDDLEGAME, "4k3/8/8/3q4/8/8/8/3RK3 w - - 0 1",
+                            "8/pp3k2/2p5/3p4/3P4/2P5/PP3K2/8 w - - 0 1"}) {
+        RootGame game(fen);
+        ASSERT_EQ(search_root(game.state, 6), 1);
+        std::vector<std::string> lines = captured_lines();
+        std::string last_pv;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (!starts_with(lines[i], "info pv ")) continue;
+            last_pv = first_pv_move(lines[i]);
+            if (i + 1 < lines.size() && starts_with(lines[i + 1], "info currmove ")) {
+                EXPECT_EQ(lines[i + 1].substr(14, 4), last_pv.substr(0, 4)) << fen;
+            }
+        }
+        EXPECT_EQ(game.played(), last_pv) << fen;
+        ASSERT_FALSE(move_is_null(game.state->ponder_move)) << fen;
+        EXPECT_TRUE(is_legal_here(game.state, game.state->ponder_move)) << fen;
+    }
+}
+
+// After an abort the move of the last completed iteration is played: with no completed
+// iteration, the first move of the initial order, which is the first one searched.
+TEST(Root, AbortedIterationPlaysThePreviousBest) {
+    struct Case {
+        int64_t stop_after_nodes;
+        bool expect_pv;
+    };
+    for (Case c : {Case{0, false}, Case{20000, true}}) {
+        RootGame game(MIDDLEGAME);
+        static int64_t limit;
+        limit                 = c.stop_after_nodes;
+        game.state->stop_test = [](GameState*) { return int(nodes_visited >= limit); };
+        ASSERT_EQ(search_root(game.state, 60), 1);
+        std::vector<std::string> pvs      = lines_starting("info pv ");
+        std::vector<std::string> searched = lines_starting("info currmove ");
+        ASSERT_FALSE(searched.empty());
+        EXPECT_EQ(!pvs.empty(), c.expect_pv);
+        if (pvs.empty()) {
+            EXPECT_EQ(game.played().substr(0, 4), searched.front().substr(14, 4));
+        } else {
+            EXPECT_EQ(game.played(), first_pv_move(pvs.back()));
+        }
+    }
+}
+
+} // namespace
