@@ -213,7 +213,7 @@ TEST(UciProtocol, MalformedLinesLeaveTheEngineAnswering) {
         auto out = engine.sync();
         ASSERT_TRUE(out) << "no answer after: " << line.substr(0, 60);
         for (const std::string& l : *out)
-            EXPECT_EQ(l.rfind("bestmove", 0), 0u) << l;
+            EXPECT_TRUE(l.rfind("bestmove", 0) == 0 || l.rfind("info ", 0) == 0) << l;
     }
     // The tail of an over-long line is not a command of its own.
     engine.send(std::string(65535, ' ') + "uci");

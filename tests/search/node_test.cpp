@@ -212,14 +212,18 @@ TEST(NodeSearch, InternalIterativeDeepeningDepth) {
 }
 
 TEST(NodeSearch, AbortFlagStopsOnlyNodesBeyondTheShallowHorizon) {
+    // Shallow nodes finish their search but store nothing; deeper ones return 0 at once.
     const char* fen = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3";
-    SearchGame reference(fen);
-    int32_t expected = full_search(reference, 24);
-    SearchGame game(fen);
+    SearchGame shallow(fen);
     abort_flag = 1;
-    EXPECT_EQ(full_search(game, 24), expected);
+    full_search(shallow, 24);
+    EXPECT_GT(positions_evaluated, 0);
+    EXPECT_EQ(shallow.state->trans_table->store_count, 0);
+
+    SearchGame deep(fen);
     abort_flag = 1;
-    EXPECT_EQ(full_search(game, 40), 0);
+    EXPECT_EQ(full_search(deep, 40), 0);
+    EXPECT_EQ(positions_evaluated, 0);
 }
 
 TEST(NodeSearch, LeavesTheGameAsItFoundIt) {

@@ -17,8 +17,9 @@ int32_t stand_pat(SearchGame& game, int32_t alpha, int32_t beta) {
 
 TEST(Quiesce, StandPatAtBetaReturnsWithoutCountingTheNode) {
     SearchGame game(HANGING_QUEEN);
+    // Any score reaches this beta; the evaluation sees the same window as the search.
     int32_t stand = stand_pat(game, -FULL, -FULL + 1);
-    EXPECT_EQ(quiesce(game.state, 0, -FULL, stand), stand);
+    EXPECT_EQ(quiesce(game.state, 0, -FULL, -FULL + 1), stand);
     EXPECT_EQ(positions_evaluated, 0);
     EXPECT_EQ(nodes_visited, 0);
 }
