@@ -6,32 +6,31 @@
 
 namespace {
 
-// Removes the piece a capture takes and returns its piece code (0 when the square is empty);
-// its key goes into the caller's key deltas.
-__attribute__((noinline)) uint32_t remove_victim(Board* b, int square, uint64_t* key,
-                                                 uint64_t* pawn_key) {
-    Bitboard bit = 1ull << square;
+// Takes the captured piece off the copy; returns its piece code (0 when the square is empty)
+// and adds its key to the deltas. Reads the untouched previous Board.
+inline uint32_t remove_victim(const Board* old, Board* b, int square, uint64_t& key,
+                              uint64_t& pawn_key) {
     // The bitboards are disjoint, so this gathers the victim's one-hot type without branches.
     uint32_t type = 0;
     for (int i = 0; i < 6; ++i)
-        type |= uint32_t((b->piece_bb[i] >> square) & 1) << i;
+        type |= uint32_t((old->piece_bb[i] >> square) & 1) << i;
     if (!type) return 0;
-    int colour = (b->colour_bb[1] >> square) & 1;
-    int index  = __builtin_ctz(type);
+    Bitboard bit = 1ull << square;
+    int colour   = (old->colour_bb[1] >> square) & 1;
+    int index    = __builtin_ctz(type);
     b->piece_bb[index] &= ~bit;
     b->colour_bb[colour] &= ~bit;
     b->unmoved &= ~bit;
-    b->material[colour] -= type_value(type);
+    b->material[colour] = int16_t(old->material[colour] - type_value(type));
     uint64_t victim_key = piece_keys[colour][index][square];
-    *key ^= victim_key;
-    if (index == PAWN_INDEX) *pawn_key ^= victim_key;
+    key ^= victim_key;
+    pawn_key ^= index == PAWN_INDEX ? victim_key : 0;
     return type | uint32_t(colour) << 7;
 }
 
-__attribute__((noinline)) void promote(Board* b, int colour, int square, int promotion,
-                                       uint64_t* key, uint64_t* pawn_key) {
-    Bitboard bit  = 1ull << square;
-    uint64_t pawn = piece_keys[colour][PAWN_INDEX][square];
+// Replaces the pawn that reached `square` by the promotion piece; returns the key change.
+inline uint64_t promote(Board* b, int colour, int square, int promotion) {
+    Bitboard bit = 1ull << square;
     b->piece_bb[PAWN_INDEX] ^= bit;
     b->colour_bb[colour] ^= bit;
     b->material[colour] -= 100;
@@ -39,33 +38,24 @@ __attribute__((noinline)) void promote(Board* b, int colour, int square, int pro
     b->piece_bb[index] |= bit;
     b->colour_bb[owner] |= bit;
     b->material[owner] += type_value(type);
-    *key ^= pawn ^ piece_keys[owner][index][square];
-    *pawn_key ^= pawn;
+    return piece_keys[colour][PAWN_INDEX][square] ^ piece_keys[owner][index][square];
 }
 
-__attribute__((noinline)) void castle_rook(Board* b, int colour, int to, uint64_t* key) {
+// Moves the castling rook (the king has moved already); returns the key change.
+inline uint64_t castle_rook(Board* b, int colour, int to) {
     int wing           = (to & 7) == 6;
     Bitboard rooks     = Bitboard(wing ? 0xA0 : 0x09) << (colour ? 56 : 0);
     b->castled[colour] = 1;
     b->colour_bb[colour] ^= rooks;
     b->piece_bb[ROOK_INDEX] ^= rooks;
     b->unmoved &= ~rooks;
-    *key ^= castle_keys[colour][wing];
+    return castle_keys[colour][wing];
 }
 
-// Whether the side now to move is in check, settled by cheap filters where possible: only a
-// piece that arrived, left or was captured on a line or knight jump to the king can matter.
-inline int gives_check(const Board* b, int mover, uint32_t word0, uint32_t word1) {
-    Bitboard king = b->piece_bb[KING_INDEX] & b->colour_bb[mover ^ 1];
-    if (!king) return 0;
-    int k  = bit_high(king);
-    int to = (word0 >> 16) & 0xFF;
-    // A knight (moved or promoted) on `to` checks by itself; nothing else jumps.
-    int knight_check = int((knight_attacks[to] >> k) & ((word0 | word1) >> 1) & 1);
-    Bitboard changed = (1ull << ((word0 >> 8) & 0xFF)) | (1ull << to) | (1ull << (word0 >> 24));
-    // Castling moves a rook the changed squares do not show.
-    if (!(word1 & 0xFF00) && !(changed & queen_rays[k])) return knight_check;
-    return knight_check || square_attacked(b, k, mover << 7);
+// The full test of the king square, for the few moves the filters cannot settle. Kept out
+// of line and reached by a tail call, so the common path of make_move calls nothing.
+__attribute__((noinline)) void set_check_by_full_test(Board* b, int king_square, int mover) {
+    b->in_check = uint8_t(square_attacked(b, king_square, mover << 7));
 }
 
 } // namespace
@@ -75,31 +65,34 @@ void make_move(GameState* state, Move move) {
     // A full history refuses the move rather than write past its arrays; callers keep
     // SEARCH_RESERVE slots free, so this only guards against a runaway caller.
     if (ply + 1 >= state->history_capacity) return;
-    Board* b = state->current_board + 1;
-    *b       = *state->current_board;
+    const Board* old = state->current_board;
+    Board* b         = state->current_board + 1;
+    *b               = *old;
 
     uint32_t word0 = move.word0, word1 = move.word1;
     int c = (word0 >> 7) & 1, p = __builtin_ctz(word0 & 0x3F);
-    int from = (word0 >> 8) & 0xFF, to = (word0 >> 16) & 0xFF;
-    // Key changes gather in locals: the byte-sized state writes below may alias the Board.
-    uint64_t key      = piece_keys[c][p][from] ^ piece_keys[c][p][to];
-    uint64_t pawn_key = p == PAWN_INDEX ? key : 0;
-    if (word1 & CAPTURE_FLAG) word1 |= remove_victim(b, word0 >> 24, &key, &pawn_key) << 16;
+    int from = (word0 >> 8) & 0xFF, to = (word0 >> 16) & 0xFF, victim = word0 >> 24;
+    // Fields read back come from the previous Board, not the fresh copy, so no load waits
+    // for the copy's stores; key changes gather in locals.
+    uint64_t move_key = piece_keys[c][p][from] ^ piece_keys[c][p][to];
+    uint64_t pawn_key = p == PAWN_INDEX ? move_key : 0;
+    int ep            = (word1 >> 24) & 0x3F;
+    uint64_t key      = move_key ^ side_key ^ ep_keys[ep] ^ ep_keys[old->ep_square & 63];
+    if (word1 & CAPTURE_FLAG) word1 |= remove_victim(old, b, victim, key, pawn_key) << 16;
 
     Bitboard squares = (1ull << from) | (1ull << to);
     b->piece_bb[p] ^= squares;
     b->colour_bb[c] ^= squares;
     b->unmoved &= ~squares;
-    // Equal squares cancel, so the ep key needs no test.
-    int ep = (word1 >> 24) & 0x3F;
-    key ^= ep_keys[ep] ^ ep_keys[b->ep_square & 63];
     b->ep_square = uint8_t(ep);
-    if (word1 & 0xFF) promote(b, c, to, word1 & 0xFF, &key, &pawn_key);
-    if (word1 & 0xFF00) castle_rook(b, c, to, &key);
-    uint64_t hash = b->hash_key ^ key ^ side_key;
+    if (word1 & 0xFF) {
+        key ^= promote(b, c, to, word1 & 0xFF);
+        pawn_key ^= piece_keys[c][PAWN_INDEX][to];
+    }
+    if (word1 & 0xFF00) key ^= castle_rook(b, c, to);
+    uint64_t hash = old->hash_key ^ key;
     b->hash_key   = hash;
-    b->pawn_key ^= pawn_key;
-    b->in_check = uint8_t(gives_check(b, c, word0, word1));
+    b->pawn_key   = old->pawn_key ^ pawn_key;
 
     state->current_board     = b;
     state->move_history[ply] = {word0, word1};
@@ -109,12 +102,22 @@ void make_move(GameState* state, Move move) {
         uint8_t((state->halfmove_clock[ply] + 1) & -int(!irreversible));
     state->side_to_move ^= 0x80;
     state->repetition_counts[hash & 0xFFFF] += 1;
-}
 
-void take_back(GameState* state) {
-    if (state->ply_count <= 0) return;
-    state->repetition_counts[state->current_board->hash_key & 0xFFFF] -= 1;
-    state->side_to_move ^= 0x80;
-    state->current_board -= 1;
-    state->ply_count -= 1;
+    // Check flag of the side now to move. Only a piece that arrived, left or was captured on
+    // a line or knight jump to its king can have changed it; castling also moved a rook.
+    // A king taken on `to` (only in positions the caller rejects) leaves no king to check.
+    Bitboard king = old->piece_bb[KING_INDEX] & old->colour_bb[c ^ 1] & ~(1ull << to);
+    if (!king) {
+        b->in_check = 0;
+        return;
+    }
+    int k = bit_high(king);
+    // A knight (moved or promoted) on `to` checks by itself; nothing else jumps.
+    int knight_check = int((knight_attacks[to] >> k) & ((word0 | word1) >> 1) & 1);
+    Bitboard changed = squares | (1ull << victim);
+    if (knight_check || (!(word1 & 0xFF00) && !(changed & queen_rays[k]))) {
+        b->in_check = uint8_t(knight_check);
+        return;
+    }
+    set_check_by_full_test(b, k, c);
 }

@@ -2,9 +2,18 @@
 #pragma once
 
 #include "board/move.h"
+#include "engine/game_state.h"
 
-struct GameState;
-
+// Plays a generated move by copy-make. With the history full (ply_count + 1 at
+// history_capacity) the move is refused and the state is left unchanged.
 void make_move(GameState* state, Move move);
-// Steps back one ply: the previous Board is untouched, so this is bookkeeping only.
-void take_back(GameState* state);
+
+// Steps back one ply: the previous Board is untouched, so this is bookkeeping only. Inline
+// because the searches call it once per move made. Does nothing at the base position.
+inline void take_back(GameState* state) {
+    if (state->ply_count <= 0) return;
+    state->repetition_counts[state->current_board->hash_key & 0xFFFF] -= 1;
+    state->side_to_move ^= 0x80;
+    state->current_board -= 1;
+    state->ply_count -= 1;
+}
