@@ -58,38 +58,35 @@ __attribute__((noinline)) void set_check_by_full_test(Board* b, int king_square,
     b->in_check = uint8_t(square_attacked(b, king_square, mover << 7));
 }
 
-} // namespace
-
-void make_move(GameState* state, Move move) {
-    int ply = state->ply_count;
-    // A full history refuses the move rather than write past its arrays; callers keep
-    // SEARCH_RESERVE slots free, so this only guards against a runaway caller.
-    if (ply + 1 >= state->history_capacity) return;
+// The whole move. Instantiated twice: the plain version (no capture, promotion or castling)
+// is the common case and keeps few values live; the other handles every move.
+template <bool SPECIAL> inline void play_move(GameState* state, uint32_t word0, uint32_t word1) {
+    int ply          = state->ply_count;
     const Board* old = state->current_board;
     Board* b         = state->current_board + 1;
     *b               = *old;
 
-    uint32_t word0 = move.word0, word1 = move.word1;
     int c = (word0 >> 7) & 1, p = __builtin_ctz(word0 & 0x3F);
-    int from = (word0 >> 8) & 0xFF, to = (word0 >> 16) & 0xFF, victim = word0 >> 24;
+    int from = (word0 >> 8) & 0xFF, to = (word0 >> 16) & 0xFF;
     // Fields read back come from the previous Board, not the fresh copy, so no load waits
     // for the copy's stores; key changes gather in locals.
     uint64_t move_key = piece_keys[c][p][from] ^ piece_keys[c][p][to];
     uint64_t pawn_key = p == PAWN_INDEX ? move_key : 0;
     int ep            = (word1 >> 24) & 0x3F;
     uint64_t key      = move_key ^ side_key ^ ep_keys[ep] ^ ep_keys[old->ep_square & 63];
-    if (word1 & CAPTURE_FLAG) word1 |= remove_victim(old, b, victim, key, pawn_key) << 16;
+    if (SPECIAL && (word1 & CAPTURE_FLAG))
+        word1 |= remove_victim(old, b, word0 >> 24, key, pawn_key) << 16;
 
     Bitboard squares = (1ull << from) | (1ull << to);
     b->piece_bb[p] ^= squares;
     b->colour_bb[c] ^= squares;
     b->unmoved &= ~squares;
     b->ep_square = uint8_t(ep);
-    if (word1 & 0xFF) {
+    if (SPECIAL && (word1 & 0xFF)) {
         key ^= promote(b, c, to, word1 & 0xFF);
         pawn_key ^= piece_keys[c][PAWN_INDEX][to];
     }
-    if (word1 & 0xFF00) key ^= castle_rook(b, c, to);
+    if (SPECIAL && (word1 & 0xFF00)) key ^= castle_rook(b, c, to);
     uint64_t hash = old->hash_key ^ key;
     b->hash_key   = hash;
     b->pawn_key   = old->pawn_key ^ pawn_key;
@@ -114,10 +111,27 @@ void make_move(GameState* state, Move move) {
     int k = bit_high(king);
     // A knight (moved or promoted) on `to` checks by itself; nothing else jumps.
     int knight_check = int((knight_attacks[to] >> k) & ((word0 | word1) >> 1) & 1);
-    Bitboard changed = squares | (1ull << victim);
-    if (knight_check || (!(word1 & 0xFF00) && !(changed & queen_rays[k]))) {
+    Bitboard changed = squares | (1ull << (word0 >> 24));
+    bool castle      = SPECIAL && (word1 & 0xFF00);
+    if (knight_check || (!castle && !(changed & queen_rays[k]))) {
         b->in_check = uint8_t(knight_check);
         return;
     }
     set_check_by_full_test(b, k, c);
+}
+
+__attribute__((noinline)) void play_special_move(GameState* state, uint32_t word0, uint32_t word1) {
+    play_move<true>(state, word0, word1);
+}
+
+} // namespace
+
+void make_move(GameState* state, Move move) {
+    // A full history refuses the move rather than write past its arrays; callers keep
+    // SEARCH_RESERVE slots free, so this only guards against a runaway caller.
+    if (state->ply_count + 1 >= state->history_capacity) return;
+    if (move.word1 & (CAPTURE_FLAG | 0xFFFF))
+        play_special_move(state, move.word0, move.word1);
+    else
+        play_move<false>(state, move.word0, move.word1);
 }
