@@ -46,6 +46,12 @@ TableCache* table_cache_create(int32_t count);
 void table_cache_destroy(TableCache* cache);
 // Null when the cache is missing or the slot holds another key (all 64 bits compared).
 PieceTableEntry* table_cache_probe(TableCache* cache, uint64_t key);
+// The same test inline, for the evaluation's hot path.
+inline const PieceTableEntry* table_cache_find(const TableCache* cache, uint64_t key) {
+    if (!cache) return nullptr;
+    const PieceTableEntry* entry = table_cache_slot(cache, key);
+    return entry->key == key ? entry : nullptr;
+}
 void table_cache_prefetch(const TableCache* cache, uint64_t key);
 // Copies the whole entry, its key included, into the key's slot; null cache or entry: no-op.
 void table_cache_store(TableCache* cache, uint64_t key, const PieceTableEntry* entry);

@@ -142,6 +142,9 @@ bool can_castle(const Board* b, int colour) {
 }
 
 int castling_term(const Board* b, const Board* root, const Material& m) {
+    // Once both kings have moved, in the root and now, no colour can castle.
+    if (!((b->unmoved | root->unmoved) & (b->piece_bb[KING_INDEX] | root->piece_bb[KING_INDEX])))
+        return 0;
     int v = 0;
     for (int c = WHITE; c <= BLACK; c++) {
         int against = c == m.s ? -1 : 1;
@@ -192,6 +195,15 @@ int mobility_term(const AttackSets& a, const Material& m) {
     return mobility + m.sign * space;
 }
 
+// The unstoppable-passer rule needs two connected passers on the sixth rank or beyond;
+// testing that here spares the call at almost every node.
+int passer_runs(const Board* b, const PawnRecord* record, const Material& m, int passer_side) {
+    constexpr Bitboard far[2] = {0xFFFFFF0000000000ull, 0x0000000000FFFFFFull};
+    if (bit_count(record->connected_passed & b->colour_bb[passer_side] & far[passer_side]) < 2)
+        return 0;
+    return unstoppable_passers(b, record, m.s, passer_side);
+}
+
 // Near the fifty-move limit the game is heading for a draw.
 int fifty_move_fade(const GameState* state, int score) {
     if (state->ply_count <= 0) return score;
@@ -199,6 +211,25 @@ int fifty_move_fade(const GameState* state, int score) {
     if (c <= 80) return score;
     if (c >= 100) return 0;
     return score * (100 - c) / 20;
+}
+
+// An entry spans three cache lines; fetch all of it while the cheap terms run.
+void prefetch_entry(const TableCache* cache, uint64_t key) {
+    if (!cache) return;
+    const char* slot = reinterpret_cast<const char*>(table_cache_slot(cache, key));
+    __builtin_prefetch(slot);
+    __builtin_prefetch(slot + 64);
+    __builtin_prefetch(slot + sizeof(PieceTableEntry) - 1);
+}
+
+void prefetch_tables(const GameState* state, const Board* b, const Material& m) {
+    prefetch_entry(state->eval_cache[KING_TABLES], king_table_key(b, m.phase));
+    if (b->piece_bb[ROOK_INDEX])
+        prefetch_entry(state->eval_cache[ROOK_TABLES],
+                       rook_table_key(b, m.kings[WHITE], m.kings[BLACK]));
+    if (b->piece_bb[KNIGHT_INDEX]) prefetch_entry(state->eval_cache[KNIGHT_TABLES], b->pawn_key);
+    if (b->piece_bb[BISHOP_INDEX])
+        prefetch_entry(state->eval_cache[BISHOP_TABLES], bishop_table_key(b));
 }
 
 template <bool Traced> struct Tally {
@@ -227,11 +258,12 @@ int32_t evaluate_sum(GameState* state, int colour, int32_t alpha, int32_t beta, 
     Tally<Traced> t{trace};
 
     int32_t final_score;
-    if (lone_king_rules(b, m.s, &final_score)) {
+    bool bare_king = m.pieces[WHITE] + m.pawns[WHITE] == 0 || m.pieces[BLACK] + m.pawns[BLACK] == 0;
+    if (bare_king && lone_king_rules(b, m.s, &final_score)) {
         t.set("lone king", final_score);
         return t.leave("lone king");
     }
-    table_cache_prefetch(state->eval_cache[KING_TABLES], king_table_key(b, m.phase));
+    prefetch_tables(state, b, m);
 
     t.add("material", material_term(b, m));
     t.add("trading", trading_term(b, m, t.score));
@@ -242,16 +274,15 @@ int32_t evaluate_sum(GameState* state, int colour, int32_t alpha, int32_t beta, 
     t.add("castling", castling_term(b, state->root_board ? state->root_board : b, m));
     const PawnRecord* record = pawn_structure(state->pawn_cache, b);
     t.add("pawn structure", pawn_structure_term(b, record, m));
-    t.add("unstoppable passers",
-          unstoppable_passers(b, record, m.s, m.s) + unstoppable_passers(b, record, m.s, m.o));
+    t.add("unstoppable passers", passer_runs(b, record, m, m.s) + passer_runs(b, record, m, m.o));
     if (m.pieces[WHITE] + m.pieces[BLACK] == 0) t.add("pawn race", pawn_race(b, record, m.s));
     if (alpha > t.score + 500 || beta < t.score - 500) return t.leave("lazy exit 500");
 
     t.add("blockade and holes", blockade_term(b, record, m));
-    int rooks   = rook_terms(state, record, m.kings, attacks.rooks, attacks.rook_xrays);
+    int rooks   = rook_terms(state, record, m.kings, attacks.rooks, nullptr);
     int knights = knight_terms(state, record, m.kings, attacks.knights);
     int bishops = bishop_terms(state, record, m.kings, attacks.bishops, attacks.bishop_xrays);
-    queen_attacks(state, record, m.kings, attacks.queens, attacks.queen_xrays);
+    queen_attacks(state, record, m.kings, attacks.queens, nullptr);
     t.add("rooks", m.sign * rooks);
     t.add("knights", m.sign * knights);
     t.add("bishops", m.sign * bishops);
@@ -259,7 +290,8 @@ int32_t evaluate_sum(GameState* state, int colour, int32_t alpha, int32_t beta, 
     attacks.pawns[BLACK] = black_pawn_attack_set(board_pieces(b, BLACK, PAWN_INDEX));
     t.add("king", m.sign * king_term(state, record, m.phase, &attacks));
     t.add("mobility and space", mobility_term(attacks, m));
-    t.set("few-piece scaling", few_piece_scaling(b, m.s, t.score));
+    int pieces = m.pieces[WHITE] + m.pieces[BLACK];
+    if (pieces == 1 || pieces == 2) t.set("few-piece scaling", few_piece_scaling(b, m.s, t.score));
     t.set("fifty-move fade", fifty_move_fade(state, t.score));
     return t.leave(nullptr);
 }
@@ -285,7 +317,7 @@ void prepare_root_evaluation(GameState* state) {
                                 bit_low(board_pieces(b, BLACK, KING_INDEX))};
     // Only for their side effect: the tables of the root position land in the caches.
     AttackSets unused{};
-    rook_terms(state, record, kings, unused.rooks, unused.rook_xrays);
+    rook_terms(state, record, kings, unused.rooks, nullptr);
     knight_terms(state, record, kings, unused.knights);
     bishop_terms(state, record, kings, unused.bishops, unused.bishop_xrays);
 

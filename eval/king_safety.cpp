@@ -1,5 +1,7 @@
 #include "eval/king_safety.h"
 
+#include <cstring>
+
 #include "engine/game_state.h"
 #include "eval/bit_sets.h"
 #include "eval/cache_keys.h"
@@ -22,36 +24,51 @@ constexpr int8_t king_back_rank[8] = {-2, 0, 0, -7, -5, -7, 0, -2};
 
 namespace {
 
-void king_shelter_tables(const PawnRecord* record, PieceTableEntry* e) {
+struct KingStart {
+    int8_t shelter[2][64]; // before the file terms
+    int8_t centre[64];
+};
+
+constexpr KingStart king_start = [] {
+    KingStart t{};
     for (int sq = 0; sq < 64; sq++) {
-        int r              = sq >> 3;
-        e->white_table[sq] = static_cast<int8_t>(-2 * r * r);
-        e->black_table[sq] = static_cast<int8_t>(-2 * (7 - r) * (7 - r));
+        int r                = sq >> 3;
+        t.shelter[WHITE][sq] = int8_t(-2 * r * r);
+        t.shelter[BLACK][sq] = int8_t(-2 * (7 - r) * (7 - r));
+        t.centre[sq]         = int8_t(centre_weight[sq & 7] + centre_weight[sq >> 3]);
     }
     for (int f = 0; f < 8; f++) {
-        e->white_table[f]      = king_back_rank[f];
-        e->black_table[56 + f] = king_back_rank[f];
+        t.shelter[WHITE][f]      = king_back_rank[f];
+        t.shelter[BLACK][56 + f] = king_back_rank[f];
     }
+    return t;
+}();
+
+void king_shelter_tables(const PawnRecord* record, PieceTableEntry* e) {
     unsigned open   = record->open_files;
     unsigned beside = ((open << 1) | (open >> 1)) & ~open & 0xFF;
+    int8_t white[8], black[8];
     for (int f = 0; f < 8; f++) {
         unsigned bit = 1u << f;
-        int white = 0, black = 0;
-        if (open & bit) white -= 20, black -= 20;
-        if (beside & bit) white -= 15, black -= 15;
-        if (record->black_only_files & bit) white -= 20, black -= 10;
-        if (record->white_only_files & bit) white -= 10, black -= 20;
-        for (int r = 0; r < 8; r++) {
-            add8(e->white_table[8 * r + f], white);
-            add8(e->black_table[8 * r + f], black);
-        }
+        int w = 0, b = 0;
+        if (open & bit) w -= 20, b -= 20;
+        if (beside & bit) w -= 15, b -= 15;
+        if (record->black_only_files & bit) w -= 20, b -= 10;
+        if (record->white_only_files & bit) w -= 10, b -= 20;
+        white[f] = int8_t(w);
+        black[f] = int8_t(b);
+    }
+    for (int sq = 0; sq < 64; sq++) {
+        e->white_table[sq] = int8_t(king_start.shelter[WHITE][sq] + white[sq & 7]);
+        e->black_table[sq] = int8_t(king_start.shelter[BLACK][sq] + black[sq & 7]);
     }
 }
 
 // Shelter counts while material is on; centralisation takes over as it comes off.
 void blend_towards_centre(int8_t table[64], int phase) {
+    if (phase == 16) return; // (T x 10) / 10
     for (int sq = 0; sq < 64; sq++)
-        table[sq] = static_cast<int8_t>((table[sq] * (phase - 6) + centre(sq) * (16 - phase)) / 10);
+        table[sq] = int8_t((table[sq] * (phase - 6) + king_start.centre[sq] * (16 - phase)) / 10);
 }
 
 struct Attackers {
@@ -86,8 +103,8 @@ int danger_units(const Board* board, int colour, int k, int enemy_king, const At
 
 void king_tables_build(const PawnRecord* record, int phase, PieceTableEntry* entry) {
     if (phase < 7) {
-        for (int sq = 0; sq < 64; sq++)
-            entry->white_table[sq] = entry->black_table[sq] = static_cast<int8_t>(centre(sq));
+        std::memcpy(entry->white_table, king_start.centre, 64);
+        std::memcpy(entry->black_table, king_start.centre, 64);
         return;
     }
     king_shelter_tables(record, entry);
@@ -98,7 +115,7 @@ void king_tables_build(const PawnRecord* record, int phase, PieceTableEntry* ent
 const PieceTableEntry* king_tables(GameState* state, const PawnRecord* record, int phase) {
     TableCache* cache = state->eval_cache[KING_TABLES];
     uint64_t key      = king_table_key(state->current_board, phase);
-    if (const PieceTableEntry* hit = table_cache_probe(cache, key)) return hit;
+    if (const PieceTableEntry* hit = table_cache_find(cache, key)) return hit;
     PieceTableEntry* scratch = &table_build_scratch;
     king_tables_build(record, phase, scratch);
     scratch->key = key;
@@ -119,9 +136,10 @@ int32_t king_term(GameState* state, const PawnRecord* record, int phase,
     Attackers black = attackers_of(attacks, BLACK);
     int white_units = danger_units(board, WHITE, wk, bk, black, white.all);
     int black_units = danger_units(board, BLACK, bk, wk, white, black.all);
-    int white_div   = board_pieces(board, BLACK, QUEEN_INDEX) ? 8 : 16;
-    int black_div   = board_pieces(board, WHITE, QUEEN_INDEX) ? 8 : 16;
-    score += (8 - phase) * king_danger[white_units] / white_div;
-    score += king_danger[black_units] * (phase - 8) / black_div;
+    // Twice as dangerous with the enemy queen on the board.
+    int white_danger = (8 - phase) * king_danger[white_units];
+    int black_danger = king_danger[black_units] * (phase - 8);
+    score += board_pieces(board, BLACK, QUEEN_INDEX) ? white_danger / 8 : white_danger / 16;
+    score += board_pieces(board, WHITE, QUEEN_INDEX) ? black_danger / 8 : black_danger / 16;
     return score;
 }

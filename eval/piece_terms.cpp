@@ -1,5 +1,7 @@
 #include "eval/piece_terms.h"
 
+#include <cstring>
+
 #include "engine/game_state.h"
 #include "eval/bit_sets.h"
 #include "eval/cache_keys.h"
@@ -29,6 +31,44 @@ constexpr int8_t bishop_base[64] = {
 };
 // clang-format on
 
+struct ColourTables {
+    int8_t by_colour[2][64];
+};
+
+// The starting points of the tables, laid out per colour once at compile time.
+constexpr ColourTables knight_base = [] {
+    ColourTables t{};
+    for (int sq = 0; sq < 64; sq++) {
+        t.by_colour[WHITE][sq] = int8_t(centre_weight[sq & 7] + knight_rank_weight[sq >> 3]);
+        t.by_colour[BLACK][sq] = int8_t(centre_weight[sq & 7] + knight_rank_weight[7 - (sq >> 3)]);
+    }
+    return t;
+}();
+// What a knight loses with only n jumps free of own pawns and enemy pawn guards (n >= 1;
+// with none free the square is set to -50).
+struct KnightCramp {
+    int8_t penalty[9][64];
+};
+constexpr KnightCramp knight_cramp = [] {
+    KnightCramp k{};
+    for (int sq = 0; sq < 64; sq++) {
+        int half         = (centre_weight[sq & 7] + centre_weight[sq >> 3]) / 2;
+        k.penalty[1][sq] = int8_t(-(20 + half));
+        k.penalty[2][sq] = int8_t(-(10 + half));
+        k.penalty[3][sq] = int8_t(-half);
+    }
+    return k;
+}();
+
+constexpr ColourTables bishop_start = [] {
+    ColourTables t{};
+    for (int sq = 0; sq < 64; sq++) {
+        t.by_colour[WHITE][sq] = bishop_base[sq ^ 56];
+        t.by_colour[BLACK][sq] = bishop_base[sq];
+    }
+    return t;
+}();
+
 int outpost_value(int sq, int colour) {
     return centre(sq) / 2 + 15 + relative_rank(sq, colour) / 2;
 }
@@ -42,6 +82,15 @@ Bitboard ahead(Bitboard bb, int colour) { return colour == WHITE ? bb << 8 : bb 
 
 // ---- knights ----
 
+// Every square a knight's move away from some square of the set.
+Bitboard knight_spread(Bitboard bb) {
+    constexpr Bitboard not_gh = ~(FILE_H_SET | (FILE_H_SET >> 1));
+    constexpr Bitboard not_ab = ~(FILE_A_SET | (FILE_A_SET << 1));
+    Bitboard one              = ((bb >> 1) & ~FILE_H_SET) | ((bb << 1) & ~FILE_A_SET);
+    Bitboard two              = ((bb >> 2) & not_gh) | ((bb << 2) & not_ab);
+    return (one << 16) | (one >> 16) | (two << 8) | (two >> 8);
+}
+
 void knight_table_build(int8_t table[64], const Board* board, const PawnRecord* record,
                         int colour) {
     int enemy          = colour ^ 1;
@@ -49,11 +98,9 @@ void knight_table_build(int8_t table[64], const Board* board, const PawnRecord* 
     Bitboard theirs    = pawns_of(board, enemy);
     Bitboard outposts  = colour == WHITE ? record->white_outposts : record->black_outposts;
     Bitboard blockades = ahead(record->passed & theirs, enemy);
-    Bitboard restrict  = own | pawn_attack_set(theirs, enemy);
+    Bitboard cramped   = own | pawn_attack_set(theirs, enemy);
 
-    for (int sq = 0; sq < 64; sq++)
-        table[sq] = static_cast<int8_t>(centre_weight[sq & 7] +
-                                        knight_rank_weight[relative_rank(sq, colour)]);
+    std::memcpy(table, knight_base.by_colour[colour], 64);
 
     for (Bitboard set = outposts; set;) {
         int o = pop_low(set);
@@ -73,34 +120,35 @@ void knight_table_build(int8_t table[64], const Board* board, const PawnRecord* 
         add8(table[pop_low(set)], 1);
 
     // A knight whose jumps land on own pawns or enemy pawn guards has little to do.
-    for (int t = 0; t < 64; t++) {
-        if (!(knight_attacks[t]& restrict)) continue;
-        int free = bit_count(knight_attacks[t] & ~restrict);
-        if (free == 0)
-            table[t] = -50;
-        else if (free == 1)
-            add8(table[t], -(20 + centre(t) / 2));
-        else if (free == 2)
-            add8(table[t], -(10 + centre(t) / 2));
-        else if (free == 3)
-            add8(table[t], -(centre(t) / 2));
+    for (Bitboard near = knight_spread(cramped); near;) {
+        int t    = pop_low(near);
+        int free = bit_count(knight_attacks[t] & ~cramped);
+        table[t] = free ? int8_t(table[t] + knight_cramp.penalty[free][t]) : int8_t(-50);
     }
 }
 
 // ---- bishops ----
 
-// The pawn's square and the next `length` squares on each backward diagonal.
-void shade_backward_diagonals(int8_t table[64], int pawn, int colour, int length, int delta) {
-    int step_rank = colour == WHITE ? -1 : 1;
-    for (int step_file = -1; step_file <= 1; step_file += 2) {
-        add8(table[pawn], delta);
-        int file = pawn & 7, rank = pawn >> 3;
-        for (int i = 0; i < length; i++) {
-            file += step_file;
-            rank += step_rank;
-            if (file < 0 || file > 7 || rank < 0 || rank > 7) break;
-            add8(table[8 * rank + file], delta);
-        }
+// One step along a backward diagonal (towards the colour's first rank), off-board squares dropped.
+Bitboard back_left(Bitboard bb, int colour) {
+    return colour == WHITE ? (bb & ~FILE_A_SET) >> 9 : (bb & ~FILE_A_SET) << 7;
+}
+Bitboard back_right(Bitboard bb, int colour) {
+    return colour == WHITE ? (bb & ~FILE_H_SET) >> 7 : (bb & ~FILE_H_SET) << 9;
+}
+
+// Each pawn's square once per backward diagonal, and the next `length` squares on each.
+void shade_backward_diagonals(int8_t table[64], Bitboard pawns, int colour, int length, int delta) {
+    for (Bitboard set = pawns; set;)
+        add8(table[pop_low(set)], 2 * delta);
+    Bitboard left = pawns, right = pawns;
+    for (int i = 0; i < length; i++) {
+        left  = back_left(left, colour);
+        right = back_right(right, colour);
+        for (Bitboard set = left; set;)
+            add8(table[pop_low(set)], delta);
+        for (Bitboard set = right; set;)
+            add8(table[pop_low(set)], delta);
     }
 }
 
@@ -108,9 +156,7 @@ void bishop_table_build(int8_t table[64], const Board* board, const PawnRecord* 
                         int colour) {
     Bitboard own    = pawns_of(board, colour);
     Bitboard theirs = pawns_of(board, colour ^ 1);
-    int flip        = colour == WHITE ? 56 : 0;
-    for (int sq = 0; sq < 64; sq++)
-        table[sq] = bishop_base[sq ^ flip];
+    std::memcpy(table, bishop_start.by_colour[colour], 64);
 
     constexpr Bitboard inner = ~(FILE_A_SET | FILE_H_SET | rank_set(0) | rank_set(7));
     Bitboard outposts        = colour == WHITE ? record->white_outposts : record->black_outposts;
@@ -123,13 +169,8 @@ void bishop_table_build(int8_t table[64], const Board* board, const PawnRecord* 
     Bitboard defenders = own & pawn_attack_set(own, colour ^ 1);
     Bitboard rammed    = own & ahead(theirs, colour ^ 1);
     Bitboard fixed     = defenders | rammed;
-    for (Bitboard set = own; set;) {
-        int p = pop_low(set);
-        if (fixed & (1ull << p))
-            shade_backward_diagonals(table, p, colour, 3, -15);
-        else
-            shade_backward_diagonals(table, p, colour, 2, -10);
-    }
+    shade_backward_diagonals(table, fixed, colour, 3, -15);
+    shade_backward_diagonals(table, own & ~fixed, colour, 2, -10);
 }
 
 bool has(Bitboard set, Bitboard squares) { return (set & squares) == squares; }
@@ -271,7 +312,7 @@ void rook_pawn_terms(PieceTableEntry* e, const PawnRecord* record, Bitboard wp, 
 // Cached tables for `key`, built into the shared scratch record on a miss.
 template <typename Build>
 const PieceTableEntry* tables_for(TableCache* cache, uint64_t key, Build build) {
-    if (const PieceTableEntry* hit = table_cache_probe(cache, key)) return hit;
+    if (const PieceTableEntry* hit = table_cache_find(cache, key)) return hit;
     PieceTableEntry* scratch = &table_build_scratch;
     build(scratch);
     scratch->key = key;
@@ -283,20 +324,24 @@ int32_t bishop_side_score(const Board* board, const int8_t table[64], int colour
                           Bitboard& attacks, Bitboard& xrays) {
     Bitboard bishops = board_pieces(board, colour, BISHOP_INDEX);
     if (!bishops) return 0;
-    int32_t sum = 0;
+    int32_t sum   = 0;
+    Bitboard seen = 0, behind = 0;
     for (Bitboard set = bishops; set;) {
         int sq = pop_low(set);
         int di = diagonal_index(sq, occ), ai = antidiagonal_index(sq, occ);
         sum += table[sq];
-        attacks |= diag_attacks[sq][di] | anti_attacks[sq][ai];
-        xrays |= diag_xray[sq][di] | anti_xray[sq][ai];
+        seen |= diag_attacks[sq][di] | anti_attacks[sq][ai];
+        behind |= diag_xray[sq][di] | anti_xray[sq][ai];
     }
-    return sum + bit_count(attacks) + bit_count(attacks & RING) + bit_count(attacks & CENTRE) +
-           bit_count(xrays & RING) / 2;
+    attacks |= seen;
+    xrays |= behind;
+    return sum + bit_count(seen) + bit_count(seen & RING) + bit_count(seen & CENTRE) +
+           bit_count(behind & RING) / 2;
 }
 
+// xrays may be null: nothing reads the rooks' x-rays, so the evaluation skips them.
 int32_t rook_side_score(const Board* board, const int8_t table[64], int colour, Bitboard occ,
-                        Bitboard& attacks, Bitboard& xrays) {
+                        Bitboard& attacks, Bitboard* xrays) {
     Bitboard rooks = board_pieces(board, colour, ROOK_INDEX);
     int32_t sum    = 0;
     int last = -1, before_last = -1, count = 0;
@@ -310,7 +355,7 @@ int32_t rook_side_score(const Board* board, const int8_t table[64], int colour, 
         sum += table[sq] + bit_count(hits) - 7;
         if (hits & left) defended = true;
         attacks |= hits;
-        xrays |= rank_xray[sq][ri] | file_xray[sq][fi];
+        if (xrays) *xrays |= rank_xray[sq][ri] | file_xray[sq][fi];
         before_last = last;
         last        = sq;
     }
@@ -368,6 +413,28 @@ int32_t knight_terms(GameState* state, const PawnRecord* record, const int kings
     return score;
 }
 
+namespace {
+
+// The bishop tables follow from the pawns alone, but their key also mixes in which pawns are
+// blocked, so one pawn structure turns up under many keys (which often share a slot). The
+// tables last built are kept by pawn key, and a miss under such a key copies them.
+struct {
+    uint64_t pawn_key;
+    bool valid;
+    PieceTableEntry tables;
+} last_bishop_tables;
+
+void bishop_tables_fill(const Board* board, const PawnRecord* record, PieceTableEntry* out) {
+    if (!last_bishop_tables.valid || last_bishop_tables.pawn_key != board->pawn_key) {
+        bishop_tables_build(board, record, &last_bishop_tables.tables);
+        last_bishop_tables.pawn_key = board->pawn_key;
+        last_bishop_tables.valid    = true;
+    }
+    *out = last_bishop_tables.tables;
+}
+
+} // namespace
+
 int32_t bishop_terms(GameState* state, const PawnRecord* record, const int kings[2],
                      Bitboard attacks[2], Bitboard xrays[2]) {
     (void)kings;
@@ -375,7 +442,7 @@ int32_t bishop_terms(GameState* state, const PawnRecord* record, const int kings
     if (!board->piece_bb[BISHOP_INDEX]) return 0;
     const PieceTableEntry* e =
         tables_for(state->eval_cache[BISHOP_TABLES], bishop_table_key(board),
-                   [&](PieceTableEntry* out) { bishop_tables_build(board, record, out); });
+                   [&](PieceTableEntry* out) { bishop_tables_fill(board, record, out); });
     Bitboard occ = board_occupied(board);
     return bishop_side_score(board, e->white_table, WHITE, occ, attacks[WHITE], xrays[WHITE]) -
            bishop_side_score(board, e->black_table, BLACK, occ, attacks[BLACK], xrays[BLACK]);
@@ -389,8 +456,10 @@ int32_t rook_terms(GameState* state, const PawnRecord* record, const int kings[2
         state->eval_cache[ROOK_TABLES], rook_table_key(board, kings[WHITE], kings[BLACK]),
         [&](PieceTableEntry* out) { rook_tables_build(board, record, kings, out); });
     Bitboard occ = board_occupied(board);
-    return rook_side_score(board, e->white_table, WHITE, occ, attacks[WHITE], xrays[WHITE]) -
-           rook_side_score(board, e->black_table, BLACK, occ, attacks[BLACK], xrays[BLACK]);
+    return rook_side_score(board, e->white_table, WHITE, occ, attacks[WHITE],
+                           xrays ? &xrays[WHITE] : nullptr) -
+           rook_side_score(board, e->black_table, BLACK, occ, attacks[BLACK],
+                           xrays ? &xrays[BLACK] : nullptr);
 }
 
 int32_t queen_attacks(GameState* state, const PawnRecord* record, const int kings[2],
@@ -398,17 +467,23 @@ int32_t queen_attacks(GameState* state, const PawnRecord* record, const int king
     (void)record;
     (void)kings;
     const Board* board = state->current_board;
-    Bitboard occ       = board_occupied(board);
+    Bitboard queens    = board->piece_bb[QUEEN_INDEX];
+    if (!queens) return 0;
+    Bitboard occ = board_occupied(board);
     for (int c = WHITE; c <= BLACK; c++) {
-        for (Bitboard set = board_pieces(board, c, QUEEN_INDEX); set;) {
+        Bitboard seen = 0, behind = 0;
+        for (Bitboard set = queens & board->colour_bb[c]; set;) {
             int sq = pop_low(set);
             int ri = rank_index(sq, occ), fi = file_index(sq, occ);
             int di = diagonal_index(sq, occ), ai = antidiagonal_index(sq, occ);
-            attacks[c] |= rank_attacks[sq][ri] | file_attacks[sq][fi] | diag_attacks[sq][di] |
-                          anti_attacks[sq][ai];
-            xrays[c] |=
-                rank_xray[sq][ri] | file_xray[sq][fi] | diag_xray[sq][di] | anti_xray[sq][ai];
+            seen |= rank_attacks[sq][ri] | file_attacks[sq][fi] | diag_attacks[sq][di] |
+                    anti_attacks[sq][ai];
+            if (xrays)
+                behind |=
+                    rank_xray[sq][ri] | file_xray[sq][fi] | diag_xray[sq][di] | anti_xray[sq][ai];
         }
+        attacks[c] |= seen;
+        if (xrays) xrays[c] |= behind;
     }
     return 0;
 }

@@ -10,7 +10,8 @@
 
 struct GameState;
 
-// Per-evaluation attack sets by colour; zeroed before the piece routines fill them.
+// Per-evaluation attack sets by colour; zeroed before the piece routines fill them. Only
+// the bishops' x-rays are kept: they score, the rooks' and queens' would not be read.
 struct AttackSets {
     Bitboard pawns[2];
     Bitboard knights[2];
@@ -18,8 +19,6 @@ struct AttackSets {
     Bitboard rooks[2];
     Bitboard queens[2];
     Bitboard bishop_xrays[2];
-    Bitboard rook_xrays[2];
-    Bitboard queen_xrays[2];
 };
 
 // kings: [0] white king square, [1] black king square.
@@ -27,9 +26,10 @@ int32_t knight_terms(GameState* state, const PawnRecord* record, const int kings
                      Bitboard attacks[2]);
 int32_t bishop_terms(GameState* state, const PawnRecord* record, const int kings[2],
                      Bitboard attacks[2], Bitboard xrays[2]);
+// The rooks' and queens' x-ray sets are read by nobody; a null xrays skips them.
 int32_t rook_terms(GameState* state, const PawnRecord* record, const int kings[2],
                    Bitboard attacks[2], Bitboard xrays[2]);
-// Only fills the queens' attack and x-ray sets; always 0.
+// Only fills the queens' attack and x-ray sets (xrays may be null); always 0.
 int32_t queen_attacks(GameState* state, const PawnRecord* record, const int kings[2],
                       Bitboard attacks[2], Bitboard xrays[2]);
 

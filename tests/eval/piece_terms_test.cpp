@@ -203,9 +203,9 @@ TEST(PieceTermsTest, AbsentPiecesScoreZeroAndLeaveCachesAlone) {
     AttackSets a{};
     EXPECT_EQ(knight_terms(state, record, kings, a.knights), 0);
     EXPECT_EQ(bishop_terms(state, record, kings, a.bishops, a.bishop_xrays), 0);
-    EXPECT_EQ(rook_terms(state, record, kings, a.rooks, a.rook_xrays), 0);
+    EXPECT_EQ(rook_terms(state, record, kings, a.rooks, nullptr), 0);
     EXPECT_EQ(table_cache_probe(state->eval_cache[KNIGHT_TABLES], b->pawn_key), nullptr);
-    EXPECT_EQ(queen_attacks(state, record, kings, a.queens, a.queen_xrays), 0);
+    EXPECT_EQ(queen_attacks(state, record, kings, a.queens, nullptr), 0);
     EXPECT_EQ(a.queens[WHITE], queen_attacks_from(square_of("d1"), board_occupied(b)));
     EXPECT_EQ(a.knights[WHITE] | a.bishops[WHITE] | a.rooks[WHITE] | a.queens[BLACK], 0u);
 }

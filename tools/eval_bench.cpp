@@ -1,0 +1,179 @@
+// Measures the evaluation: nanoseconds per call over a fixed set of positions with warm
+// caches, and the cache hit rates while walking the move tree below the perft positions.
+// Usage: eval_bench [perft.epd] [repetitions] [fixed set size]
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "board/fen.h"
+#include "board/make_move.h"
+#include "engine/game_state.h"
+#include "eval/cache_keys.h"
+#include "eval/caches.h"
+#include "eval/evaluate.h"
+#include "movegen/movegen.h"
+#include "movegen/tables.h"
+
+namespace {
+
+struct Counter {
+    long probes = 0, hits = 0;
+    void count(bool hit) { probes++, hits += hit; }
+    double rate() const { return probes ? 100.0 * hits / probes : 0; }
+};
+
+struct Sample {
+    Board board;
+    int side;
+};
+
+struct CacheCounters {
+    Counter pawn, knight, bishop, rook, king;
+};
+
+double thread_ns() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return 1e9 * t.tv_sec + t.tv_nsec;
+}
+
+bool legal_after(GameState* state) {
+    int mover  = state->side_to_move ^ 0x80;
+    Bitboard k = board_pieces(state->current_board, mover >> 7, KING_INDEX);
+    return k && !square_attacked(state->current_board, bit_low(k), state->side_to_move);
+}
+
+// Would the evaluation about to run find its entries? Asked before it runs.
+void count_hits(GameState* state, CacheCounters& c) {
+    const Board* b         = state->current_board;
+    const PawnCache* pawns = state->pawn_cache;
+    c.pawn.count(pawn_cache_slot(pawns, b->pawn_key)->key == b->pawn_key);
+    int kings[2] = {bit_low(board_pieces(b, WHITE, KING_INDEX)),
+                    bit_low(board_pieces(b, BLACK, KING_INDEX))};
+    int phase =
+        bit_count(b->piece_bb[KNIGHT_INDEX] | b->piece_bb[BISHOP_INDEX] | b->piece_bb[ROOK_INDEX]) +
+        2 * bit_count(b->piece_bb[QUEEN_INDEX]);
+    if (b->piece_bb[KNIGHT_INDEX])
+        c.knight.count(table_cache_probe(state->eval_cache[KNIGHT_TABLES], b->pawn_key));
+    if (b->piece_bb[BISHOP_INDEX])
+        c.bishop.count(table_cache_probe(state->eval_cache[BISHOP_TABLES], bishop_table_key(b)));
+    if (b->piece_bb[ROOK_INDEX])
+        c.rook.count(table_cache_probe(state->eval_cache[ROOK_TABLES],
+                                       rook_table_key(b, kings[WHITE], kings[BLACK])));
+    c.king.count(table_cache_probe(state->eval_cache[KING_TABLES], king_table_key(b, phase)));
+}
+
+long walk(GameState* state, int depth, CacheCounters& c, std::vector<Sample>& sample,
+          std::mt19937& random) {
+    count_hits(state, c);
+    evaluate(state, state->side_to_move, -100000, 100000);
+    if (random() % 64 == 0) sample.push_back({*state->current_board, state->side_to_move});
+    if (depth == 0) return 1;
+    MoveList list;
+    generate_all(&list, state->current_board, state->side_to_move);
+    long nodes = 1;
+    for (int i = 0; i < list.count; i++) {
+        make_move(state, list.moves[i]);
+        if (legal_after(state)) nodes += walk(state, depth - 1, c, sample, random);
+        take_back(state);
+    }
+    return nodes;
+}
+
+// One pass over the fixed set (kept out of line so that profilers can single it out).
+__attribute__((noinline)) long run_fixed_set(GameState* state, const std::vector<Sample>& set) {
+    long sum = 0;
+    for (size_t i = 0; i < set.size(); i++) {
+        state->current_board = state->board_history + i;
+        state->root_board    = state->current_board;
+        state->ply_count     = static_cast<int32_t>(i);
+        sum += evaluate(state, set[i].side, -100000, 100000);
+    }
+    return sum;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const char* epd_path = argc > 1 ? argv[1] : "../shared/perft.epd";
+    int repetitions      = argc > 2 ? std::atoi(argv[2]) : 200;
+    size_t set_size      = argc > 3 ? std::atoi(argv[3]) : 1024;
+    init_tables();
+    GameState* state = game_state_create();
+    game_state_set_table_size(state, 1024);
+    game_state_init(state);
+
+    std::ifstream epd(epd_path);
+    std::vector<std::string> fens;
+    for (std::string line; std::getline(epd, line);)
+        if (!line.empty()) fens.push_back(line);
+    if (fens.empty()) {
+        std::fprintf(stderr, "no positions in %s\n", epd_path);
+        return 1;
+    }
+
+    CacheCounters counters;
+    std::vector<Sample> sample;
+    std::mt19937 random(7);
+    long nodes = 0;
+    for (const std::string& fen : fens) {
+        read_fen(state, fen.c_str());
+        state->root_board = state->current_board;
+        nodes += walk(state, 3, counters, sample, random);
+    }
+    std::printf("walk: %ld evaluations below %zu positions (depth 3)\n", nodes, fens.size());
+    const struct {
+        const char* name;
+        const Counter& c;
+    } rows[] = {{"pawn", counters.pawn},
+                {"knight", counters.knight},
+                {"bishop", counters.bishop},
+                {"rook", counters.rook},
+                {"king", counters.king}};
+    for (const auto& row : rows)
+        std::printf("  %-7s cache: %9ld probes, %6.2f%% hits\n", row.name, row.c.probes,
+                    row.c.rate());
+
+    // The fixed set: sampled positions spread over the walk, each in its own history slot,
+    // evaluated as the root. Small enough that few of them share a cache slot.
+    std::vector<Sample> fixed;
+    for (size_t i = 0; i < set_size && i < sample.size(); i++)
+        fixed.push_back(sample[i * sample.size() / set_size]);
+    sample    = fixed;
+    int count = static_cast<int>(sample.size());
+    for (int i = 0; i < count; i++)
+        state->board_history[i] = sample[i].board;
+    for (int i = 0; i < count; i++)
+        state->halfmove_clock[i] = 0;
+    long check = run_fixed_set(state, sample); // warms the caches
+    CacheCounters warm;
+    for (int i = 0; i < count; i++) {
+        state->current_board = state->board_history + i;
+        count_hits(state, warm);
+        check += evaluate(state, sample[i].side, -100000, 100000);
+    }
+    std::printf("fixed set, warm: bishop %.1f%%, rook %.1f%%, knight %.1f%%, king %.1f%%, "
+                "pawn %.1f%% hits\n",
+                warm.bishop.rate(), warm.rook.rate(), warm.knight.rate(), warm.king.rate(),
+                warm.pawn.rate());
+    // Other processes share the machine: CPU time of this thread, best of several rounds.
+    std::vector<double> rounds;
+    for (int round = 0; round < 15; round++) {
+        double start = thread_ns();
+        for (int r = 0; r < repetitions; r++)
+            check += run_fixed_set(state, sample);
+        double ns = thread_ns() - start;
+        rounds.push_back(ns / (double(count) * repetitions));
+    }
+    std::sort(rounds.begin(), rounds.end());
+    std::printf("fixed set: %d positions, %.1f ns per evaluate (best of 15 rounds, median %.1f; "
+                "checksum %ld)\n",
+                count, rounds.front(), rounds[rounds.size() / 2], check);
+    game_state_destroy(state);
+    return 0;
+}
