@@ -1,0 +1,77 @@
+// `tern perft "<FEN>" <depth>` from the outside: its output lines and its usage errors.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <regex>
+#include <string>
+
+namespace {
+
+struct ToolRun {
+    std::string output;
+    int status;
+};
+
+// Arguments are passed through the shell as written.
+ToolRun run_perft(const std::string& arguments) {
+    std::string command = std::string(TERN_BINARY) + " perft " + arguments + " 2>/dev/null";
+    ToolRun run{"", -1};
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return run;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe))
+        run.output += buffer;
+    int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return run;
+}
+
+} // namespace
+
+TEST(PerftTool, OneLinePerRootMoveThenTotals) {
+    ToolRun run =
+        run_perft("'r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1' 2");
+    ASSERT_EQ(run.status, 0);
+    std::regex move_line("[a-h][1-8][a-h][1-8][qrbn]?: [0-9]+");
+    int moves    = 0;
+    long sum     = 0;
+    size_t start = 0;
+    std::string line;
+    for (size_t end; (end = run.output.find('\n', start)) != std::string::npos; start = end + 1) {
+        line = run.output.substr(start, end - start);
+        if (!std::regex_match(line, move_line)) break;
+        ++moves;
+        sum += std::stol(line.substr(line.find(' ') + 1));
+    }
+    EXPECT_EQ(moves, 48);
+    EXPECT_EQ(sum, 2039);
+    EXPECT_EQ(line, "Nodes searched: 2039");
+    EXPECT_NE(run.output.find("e1g1: "), std::string::npos); // castling in coordinate form
+    EXPECT_NE(run.output.find("\nNodes/second: "), std::string::npos);
+}
+
+TEST(PerftTool, MalformedArgumentsGiveUsageAndFailure) {
+    const char* const arguments[] = {
+        "",
+        "'8/8/8/8/8/8/8/8 w - - 0 1'",         // no depth
+        "'4k3/8/8/8/8/8/8/4K3 w - - 0 1' 2 3", // too many
+        "'4k3/8/8/8/8/8/8/4K3 w - - 0 1' -1",
+        "'4k3/8/8/8/8/8/8/4K3 w - - 0 1' x",
+        "'4k3/8/8/8/8/8/8/4K3 w - - 0 1' 3x",
+        "'4k3/8/8/8/8/8/8/4K3 w - - 0 1' 99999999999999999999",
+        "'garbage' 1",
+        "'8/8/8/8/8/8/8/8 w - - 0 1' 1",       // no kings
+        "'4k3/8/8/8/8/8/8/4K3/8 w - - 0 1' 1", // nine ranks
+        "'4k3/8/8/8/8/8/8/4K2P w - - 0 1' 1",  // pawn on the first rank
+        "'4k3/9/8/8/8/8/8/4K3 w - - 0 1' 1",
+        "'4k3/8/8/8/8/8/8/4K3 x - - 0 1' 1",
+        "'4k3/8/8/8/8/8/8/4R1K1 w - - 0 1' 1", // side not to move in check
+    };
+    for (const char* text : arguments) {
+        ToolRun run = run_perft(text);
+        EXPECT_EQ(run.status, 2) << text;
+        EXPECT_EQ(run.output, "") << text;
+    }
+}
