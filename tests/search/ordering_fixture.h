@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "board/fen.h"
+#include "board/make_move.h"
 #include "engine/game_state.h"
 #include "movegen/movegen.h"
 #include "movegen/tables.h"
@@ -47,3 +48,12 @@ struct GameFixture : ::testing::Test {
         return -1;
     }
 };
+
+// Plays the generated move between the squares on the game (the first one, for promotions).
+inline void play(GameState* state, const char* from, const char* to) {
+    MoveList moves{};
+    generate_all(&moves, state->current_board, state->side_to_move);
+    int index = find_move(&moves, square_at(from), square_at(to));
+    ASSERT_GE(index, 0) << from << to;
+    make_move(state, moves.moves[index]);
+}

@@ -1,0 +1,261 @@
+#include "search/output.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <regex>
+#include <string>
+
+#include "engine/time_control.h"
+#include "ordering_fixture.h"
+#include "search/root_moves.h"
+#include "search/search.h"
+#include "search/trans_table.h"
+
+namespace {
+std::string channel[3]; // diagnostic, UCI, log
+
+void append(std::string* out, const char* format, va_list args) {
+    char text[8192];
+    std::vsnprintf(text, sizeof text, format, args);
+    *out += text;
+}
+void capture_diagnostic(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    append(&channel[0], format, args);
+    va_end(args);
+}
+void capture_uci(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    append(&channel[1], format, args);
+    va_end(args);
+}
+void capture_log(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    append(&channel[2], format, args);
+    va_end(args);
+}
+
+const char* const START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+struct OutputTest : GameFixture {
+    RootMoves root{};
+
+    OutputTest() {
+        for (std::string& text : channel)
+            text.clear();
+        nodes_visited = positions_evaluated = tt_hits = branches_pruned = 0;
+    }
+    void hook_all() {
+        state->diagnostic_output = capture_diagnostic;
+        state->uci_output        = capture_uci;
+        state->log_output        = capture_log;
+    }
+    // The start position's moves as the root record, with a search clock just started.
+    void root_at_start() {
+        load(START);
+        root.list = list;
+        for (int i = 0; i < list.count; ++i)
+            root.order[i] = i;
+        start_clock(state);
+    }
+    void set_line(int ply, std::initializer_list<Move> moves) {
+        int k = ply;
+        for (Move m : moves)
+            pv_entry(state, ply, k++) = m;
+        state->pv_length[ply] = k;
+    }
+};
+
+void expect_match(const std::string& text, const char* pattern) {
+    EXPECT_TRUE(std::regex_match(text, std::regex(pattern))) << "text:\n" << text;
+}
+} // namespace
+
+TEST_F(OutputTest, UciLinesOfASearch) {
+    hook_all();
+    root_at_start();
+    const Move e4                   = move("e2", "e4");
+    nodes_visited                   = 12345678901LL; // beyond 32 bits
+    state->trans_table->store_count = 512;
+    root.key[index_of(e4)]          = 99997;
+    output_depth_one(state, &root, index_of(e4));
+    output_currmove(state, e4);
+    expect_match(channel[1],
+                 "info depth 1 score cp 99997 nodes 12345678901 time \\d+ hashfull 500\n"
+                 "info currmove e2e4\n");
+}
+
+TEST_F(OutputTest, IterationLinesOnAllThreeChannels) {
+    hook_all();
+    root_at_start();
+    const Move e4        = move("e2", "e4");
+    const Move e5        = {e4.word0 ^ 0x80 ^ (square_at("e2") << 8) ^ (square_at("e7") << 8) ^
+                                (square_at("e4") << 16) ^ (square_at("e5") << 16) ^
+                                (square_at("e4") << 24) ^ (square_at("e5") << 24),
+                            0};
+    const Move promotion = {PAWN | square_at("b7") << 8 | square_at("a8") << 16 |
+                                square_at("a8") << 24,
+                            QUEEN | CAPTURE_FLAG};
+    set_line(0, {e4, e5, promotion});
+    state->pv_extra[0]     = 1;
+    state->pv_tt_cut[0]    = 1;
+    nodes_visited          = 4000;
+    root.key[index_of(e4)] = -15;
+    output_first_estimate(state, &root);
+    output_iteration(state, &root, 2, index_of(e4));
+    expect_match(channel[1], "info depth 3 score cp -15 nodes 4000 time \\d+ hashfull 0\n"
+                             "info pv e2e4 e7e5 b7a8q \n");
+    expect_match(channel[2], "3 -15 \\d+ 4000 e4 e5 bxa8Q \n");
+    // The depth-1 line shows the first move's estimate (zero here) and no line yet.
+    expect_match(channel[0],
+                 "\\[ 1\\]   \\+0\\.00 +\\d+\\.\\d\\d     4000   \\(EBR =  0\\.00\\)     0 / 0 "
+                 "\\S+ +\n"
+                 "\\[ 3\\]   -0\\.15 +\\d+\\.\\d\\d     4000   \\(EBR = +\\d+\\.\\d\\d\\)     "
+                 "2 / 1 e4     e5     bxa8Q  <H>\n");
+}
+
+TEST_F(OutputTest, RootMoveChangeLinesFromIterationTwo) {
+    hook_all();
+    root_at_start();
+    const Move d4 = move("d2", "d4");
+    const int idx = index_of(d4), other = index_of(move("e2", "e4"));
+    const Move d5 = {
+        PAWN | 0x80 | square_at("d7") << 8 | square_at("d5") << 16 | square_at("d5") << 24, 0};
+    set_line(1, {d5}); // the line below the root move, in its own ply
+    nodes_visited = 77;
+    struct Case {
+        int k, idx;
+        int32_t best_score, score;
+        const char* pattern; // empty: no line
+    };
+    const Case cases[] = {
+        {1, idx, 100, 0, ""},
+        {2, idx, 100, 50, ""}, // the best move drops, but by at most 50
+        {2, idx, 100, 47,
+         "< 3>   ---  +\\d+\\.\\d\\d       77   \\+1\\.00 ->  \\+0\\.47   0 / 0 d4     d5     \n"},
+        {2, other, 100, 151,
+         "< 3>   !!!  +\\d+\\.\\d\\d       77   \\+1\\.00 ->  \\+1\\.51   0 / 0 e4     d5     \n"},
+        {2, other, 100, 150,
+         "< 3>        +\\d+\\.\\d\\d       77   \\+1\\.00 ->  \\+1\\.50   0 / 0 e4     d5     \n"},
+        {2, other, 100, 100, ""}, // no better than the best: nothing to say
+    };
+    for (const Case& c : cases) {
+        channel[0].clear();
+        output_root_move_change(state, &root, c.k, c.idx, idx, c.best_score, c.score);
+        if (*c.pattern)
+            expect_match(channel[0], c.pattern);
+        else
+            EXPECT_EQ(channel[0], "") << c.k << " " << c.score;
+    }
+}
+
+TEST_F(OutputTest, ShortDiagnosticLines) {
+    hook_all();
+    output_root_draw(state, 0);
+    output_root_draw(state, 1);
+    output_mate(state, 3);
+    output_mate(state, 4);
+    TransEntry entry{};
+    entry.score = -42;
+    output_tt_entry(state, &entry);
+    EXPECT_EQ(channel[0], "Draw (position repeated 3 times)\n"
+                          "Draw (50 moves without pawn move or capture)\n"
+                          "Mate in 2 (3 ply)\nMate in 3 (4 ply)\nFound TT entry, score -42\n");
+    EXPECT_EQ(channel[1], "");
+}
+
+TEST_F(OutputTest, EndOfSearchWithNothingCountedDividesByNothing) {
+    hook_all();
+    root_at_start();
+    table_line_allowance = 30;
+    const int chosen     = index_of(move("g1", "f3"));
+    output_search_end(state, &root, chosen, 25);
+    expect_match(channel[0],
+                 " --> Nf3 0\\.25\n     Nf3 \n"
+                 "0 nodes visited \\(0 \\[0\\.00%\\] in transposition table\\), 0 nodes/s\n"
+                 "0 branches pruned\n"
+                 "0 positions evaluated \\(average branching ratio 0\\.00\\)\n");
+    EXPECT_EQ(channel[1], "");
+}
+
+TEST_F(OutputTest, TableLineFollowsStoredMovesAndSpendsTheAllowance) {
+    root_at_start();
+    const Board* start = state->current_board;
+    // e4, then e5 and Nf3 from the table.
+    play(state, "e2", "e4");
+    list.count = 0;
+    generate_all(&list, state->current_board, state->side_to_move);
+    tt_store(state->trans_table, state->current_board->hash_key, 1, 0, BOUND_EXACT,
+             move("e7", "e5"));
+    play(state, "e7", "e5");
+    list.count = 0;
+    generate_all(&list, state->current_board, state->side_to_move);
+    tt_store(state->trans_table, state->current_board->hash_key, 1, 0, BOUND_EXACT,
+             move("g1", "f3"));
+    take_back(state);
+    take_back(state);
+    list             = root.list;
+    const int chosen = index_of(move("e2", "e4"));
+
+    struct Case {
+        bool hooked;
+        int allowance;
+        const char* line;
+        int left;
+    };
+    const Case cases[] = {
+        {true, 30, "     e4 e5 Nf3 \n", 27},
+        {true, 2, "     e4 e5 \n", 0},
+        {false, 30, "", 27}, // walked even with nothing to print
+        {true, 0, "     \n", 0},
+    };
+    for (const Case& c : cases) {
+        channel[0].clear();
+        state->diagnostic_output = c.hooked ? capture_diagnostic : nullptr;
+        table_line_allowance     = c.allowance;
+        output_search_end(state, &root, chosen, 0);
+        EXPECT_EQ(table_line_allowance, c.left);
+        EXPECT_EQ(state->ply_count, 0);
+        EXPECT_EQ(state->current_board, start);
+        if (c.hooked) {
+            const size_t begin = channel[0].find('\n') + 1;
+            EXPECT_EQ(channel[0].substr(begin, channel[0].find('\n', begin) + 1 - begin), c.line);
+        } else {
+            EXPECT_EQ(channel[0], "");
+        }
+    }
+}
+
+TEST_F(OutputTest, TableLineStopsAtARepeatedPosition) {
+    hook_all();
+    load(START);
+    const char* shuffle[8][2] = {{"g1", "f3"}, {"g8", "f6"}, {"f3", "g1"}, {"f6", "g8"},
+                                 {"g1", "f3"}, {"g8", "f6"}, {"f3", "g1"}, {"f6", "g8"}};
+    for (auto& m : shuffle)
+        play(state, m[0], m[1]); // the start position a third time
+    root = RootMoves{};
+    generate_all(&root.list, state->current_board, state->side_to_move);
+    list                 = root.list;
+    table_line_allowance = 30;
+    output_search_end(state, &root, index_of(move("g1", "f3")), 0);
+    EXPECT_NE(channel[0].find(" --> Nf3 0.00\n     \n"), std::string::npos) << channel[0];
+    EXPECT_EQ(table_line_allowance, 30);
+}
+
+TEST_F(OutputTest, NoHooksPrintNothing) {
+    root_at_start();
+    const Move e4 = move("e2", "e4");
+    set_line(0, {e4});
+    output_first_estimate(state, &root);
+    output_depth_one(state, &root, 0);
+    output_currmove(state, e4);
+    output_iteration(state, &root, 2, 0);
+    output_root_move_change(state, &root, 3, 0, 1, 0, 500);
+    output_mate(state, 1);
+    output_third_repetition(state, &root, 0);
+    for (const std::string& text : channel)
+        EXPECT_EQ(text, "");
+}
