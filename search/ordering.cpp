@@ -1,5 +1,7 @@
 #include "search/ordering.h"
 
+#include <algorithm>
+
 #include "engine/game_state.h"
 #include "movegen/movegen.h"
 #include "search/exchange.h"
@@ -59,7 +61,8 @@ constexpr OrderingTables build_ordering_tables() {
 }
 constexpr OrderingTables ordering_tables = build_ordering_tables();
 
-bool equals(Move a, Move b) { return a.word0 == b.word0 && a.word1 == b.word1; }
+// A Move as one number, so each comparison with a table move is a single test.
+inline uint64_t packed(Move m) { return uint64_t(m.word1) << 32 | m.word0; }
 
 int table_index(Move move, int colour) {
     return (move_from(move) * 64 + move_to(move)) * 2 + colour;
@@ -72,45 +75,77 @@ int rank_score(int colour, int from, int to) {
     return (16 * from_rank + to_rank) / 4;
 }
 
-// Rules 8a to 8g: moves that are neither tactical nor hash, mate or ply killers.
-int32_t quiet_score(const GameState* state, int ply, Move move, Move last, Move earlier,
-                    int32_t base) {
-    const int colour      = move_colour(move);
-    const int piece       = type_to_index[move_piece(move)];
-    const int to          = move_to(move);
-    const int32_t history = state->order_bias[colour][piece][to];
-    if (history < 75) base += 4 * (history - 100);
-    if (!move_is_null(last) && equals(move, state->countermove[table_index(last, colour)]))
-        return base + 1000;
-    if (!move_is_null(earlier) && equals(move, state->followup[table_index(earlier, colour)]))
-        return base + 1080;
-    if (equals(move, state->threat_move[ply - 1])) base += 200;
-    if (ply >= 4 && equals(move, state->killer1[ply - 3])) return base + 1080;
-    if (ply >= 4 && equals(move, state->killer2[ply - 3])) return base + 1070;
-    if (move_is_castle(move)) return base + 500;
-    return rank_score(colour, move_from(move), to);
+// The moves the rules compare with, read once per node. Empty slots and missing last or
+// earlier moves are 0, which equals no generated move.
+struct NodeMoves {
+    uint64_t hash, mate, killer1, killer2, counter, followup, threat, killer1_up, killer2_up;
+    int promotion_square; // target of the opponent's promotion, -1 without one
+};
+
+NodeMoves node_moves(const GameState* state, int ply, Move hash_move, Move last, Move earlier,
+                     int colour) {
+    NodeMoves node{};
+    node.hash    = packed(hash_move);
+    node.mate    = packed(state->mate_killer[ply - 1]);
+    node.killer1 = packed(state->killer1[ply - 1]);
+    node.killer2 = packed(state->killer2[ply - 1]);
+    node.threat  = packed(state->threat_move[ply - 1]);
+    if (!move_is_null(last)) node.counter = packed(state->countermove[table_index(last, colour)]);
+    if (!move_is_null(earlier))
+        node.followup = packed(state->followup[table_index(earlier, colour)]);
+    if (ply >= 4) {
+        node.killer1_up = packed(state->killer1[ply - 3]);
+        node.killer2_up = packed(state->killer2[ply - 3]);
+    }
+    node.promotion_square = !move_is_null(last) && move_is_promotion(last) ? move_to(last) : -1;
+    return node;
 }
 
-int32_t move_score(const GameState* state, int ply, Move hash_move, Move last, Move earlier,
-                   Move move) {
+int32_t base_score(const GameState* state, Move move) {
     const int colour = move_colour(move);
     const int piece  = type_to_index[move_piece(move)];
     const int from = move_from(move), to = move_to(move);
     const int8_t(&order)[64] = ordering_tables.value[piece][colour];
     const int8_t(&root)[64]  = state->root_eval_tables[piece][colour];
-    const int32_t base       = order[to] - order[from] + root[to] - root[from];
+    return order[to] - order[from] + root[to] - root[from];
+}
 
-    if (equals(move, hash_move)) return base + 100000;
-    if (equals(move, state->mate_killer[ply - 1])) return base + 99900;
-    if (!move_is_null(last) && move_is_promotion(last) && move_to(last) == to) return base + 2100;
-    if (move_is_promotion(move)) return base + 1150 + type_value(move_promotion(move) & 0x3F);
+// Rules 8a to 8g: moves that are neither tactical nor hash, mate or ply killers.
+int32_t quiet_score(const GameState* state, const NodeMoves& node, Move move) {
+    const uint64_t m  = packed(move);
+    const bool castle = move_is_castle(move);
+    const int colour  = move_colour(move);
+    // Most quiet moves match nothing: their ranks alone decide.
+    if (m != node.counter && m != node.followup && m != node.killer1_up && m != node.killer2_up &&
+        !castle)
+        return rank_score(colour, move_from(move), move_to(move));
+    int32_t base = base_score(state, move);
+    const int32_t history =
+        state->order_bias[colour][type_to_index[move_piece(move)]][move_to(move)];
+    if (history < 75) base += 4 * (history - 100);
+    if (m == node.counter) return base + 1000;
+    if (m == node.followup) return base + 1080;
+    if (m == node.threat) base += 200;
+    if (m == node.killer1_up) return base + 1080;
+    if (m == node.killer2_up) return base + 1070;
+    return base + 500; // castling
+}
+
+int32_t move_score(const GameState* state, const NodeMoves& node, Move move) {
+    const uint64_t m = packed(move);
+    if (m == node.hash) return base_score(state, move) + 100000;
+    if (m == node.mate) return base_score(state, move) + 99900;
+    if (move_to(move) == node.promotion_square) return base_score(state, move) + 2100;
+    if (move_is_promotion(move))
+        return base_score(state, move) + 1150 + type_value(move_promotion(move) & 0x3F);
     if (move_is_capture(move)) {
         const int exchange = static_exchange(state->current_board, move);
+        const int32_t base = base_score(state, move);
         return exchange >= 0 ? base + 1100 + exchange : base + exchange;
     }
-    if (equals(move, state->killer1[ply - 1])) return base + 1100;
-    if (equals(move, state->killer2[ply - 1])) return base + 1090;
-    return quiet_score(state, ply, move, last, earlier, base);
+    if (m == node.killer1) return base_score(state, move) + 1100;
+    if (m == node.killer2) return base_score(state, move) + 1090;
+    return quiet_score(state, node, move);
 }
 } // namespace
 
@@ -118,8 +153,11 @@ const int8_t (&ordering_pst)[6][2][64] = ordering_tables.value;
 
 void score_moves(GameState* state, int ply, Move hash_move, Move last, Move earlier,
                  const MoveList* list, int32_t* scores, int32_t* indices) {
+    if (list->count <= 0) return;
+    const int colour     = move_colour(list->moves[0]);
+    const NodeMoves node = node_moves(state, ply, hash_move, last, earlier, colour);
     for (int i = 0; i < list->count; ++i) {
-        scores[i]  = move_score(state, ply, hash_move, last, earlier, list->moves[i]);
+        scores[i]  = move_score(state, node, list->moves[i]);
         indices[i] = i;
     }
 }
@@ -128,15 +166,19 @@ const int32_t* sort_scores = nullptr;
 
 int compare_sort_scores(int32_t a, int32_t b) { return sort_scores[b] - sort_scores[a]; }
 
-// Insertion sort: stable, allocation-free and quick on lists of a few dozen moves.
+// Each entry becomes one number, score above and position below, so the insertion sort
+// compares plain integers; equal scores then keep their order without a second test.
 void sort_move_indices(const int32_t* scores, int32_t* indices, int count) {
     sort_scores = scores;
-    for (int i = 1; i < count; ++i) {
-        const int32_t moving = indices[i];
-        const int32_t score  = scores[moving];
-        int j                = i;
-        for (; j > 0 && scores[indices[j - 1]] < score; --j)
-            indices[j] = indices[j - 1];
-        indices[j] = moving;
+    if (count > MAX_MOVES) count = MAX_MOVES;
+    uint64_t keys[MAX_MOVES];
+    int32_t original[MAX_MOVES];
+    for (int i = 0; i < count; ++i) {
+        original[i]           = indices[i];
+        const uint32_t biased = uint32_t(scores[indices[i]]) ^ 0x80000000u;
+        keys[i]               = uint64_t(biased) << 32 | uint32_t(MAX_MOVES - i);
     }
+    std::sort(keys, keys + count, [](uint64_t a, uint64_t b) { return a > b; });
+    for (int i = 0; i < count; ++i)
+        indices[i] = original[MAX_MOVES - int(uint32_t(keys[i]))];
 }
