@@ -69,7 +69,8 @@ for opp in $opponents; do
     const s = require(process.argv[1]);
     const a = s.engines.A, b = s.engines.B;
     const faults = Object.values(a.faults).reduce((x, y) => x + y, 0);
-    const elo = s.elo === null ? "n/a" : `${s.elo.toFixed(0)} +/- ${s.eloMargin95.toFixed(0)}`;
+    const num = (x) => (x === null || x === undefined ? "inf" : x.toFixed(0));
+    const elo = s.elo === null ? "n/a" : `${num(s.elo)} +/- ${num(s.eloMargin95)}`;
     console.log(`Tern vs ${b.name} (${s.settings.limits}${a.ponder ? ", ponder" : ""}): ` +
       `W ${s.wins} D ${s.draws} L ${s.losses} of ${s.played}, Elo ${elo}, ` +
       `Tern faults ${faults} ${JSON.stringify(a.faults)}, warnings ${JSON.stringify(a.warnings)}, ` +
