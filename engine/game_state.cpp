@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "engine/time_control.h"
 #include "eval/caches.h"
 #include "search/trans_table.h"
 
@@ -59,6 +60,7 @@ void game_state_init(GameState* state) {
     state->uci_output        = default_output_hooks[1];
     state->log_output        = default_output_hooks[2];
     state->pondering         = 0;
+    state->move_overhead_ms  = MOVE_OVERHEAD_MS;
 }
 
 void game_state_destroy(GameState* state) {

@@ -1,4 +1,5 @@
-// go [movetime|movestogo|infinite|wtime|btime|winc|binc|mate|depth N]: search, then bestmove.
+// go [ponder|infinite|movetime|movestogo|wtime|btime|winc|binc|mate|depth|nodes N]: search,
+// then bestmove.
 #include "engine/go.h"
 
 #include <cstdio>
@@ -7,7 +8,9 @@
 
 #include "board/make_move.h"
 #include "engine/game_state.h"
+#include "engine/input_lines.h"
 #include "engine/read_number.h"
+#include "engine/search_control.h"
 #include "engine/time_control.h"
 #include "engine/uci.h"
 #include "movegen/movegen.h"
@@ -27,7 +30,14 @@ bool keyword_number(const char* line, const char* keyword, int32_t* value) {
 
 bool has_keyword(const char* line, const char* keyword) { return std::strstr(line, keyword); }
 
-void read_parameters(GameState* state, const char* line, int* depth_limit) {
+bool keyword_int64(const char* line, const char* keyword, int64_t* value) {
+    const char* end = after_keyword(line, keyword);
+    return end && *end && read_number(end + 1, value);
+}
+
+// The keyword table of the go command, later rows winning. True when a depth or mate
+// count was read.
+bool read_parameters(GameState* state, const char* line, int* depth_limit) {
     int32_t n;
     if (has_keyword(line, "movetime")) {
         n = DEFAULT_MOVE_TIME_MS;
@@ -46,11 +56,16 @@ void read_parameters(GameState* state, const char* line, int* depth_limit) {
     }
     keyword_number(line, "winc", &state->white_increment);
     keyword_number(line, "binc", &state->black_increment);
+    bool limit_read = false;
     for (const char* limit : {"mate", "depth"}) {
         if (!has_keyword(line, limit)) continue;
-        if (keyword_number(line, limit, &n)) *depth_limit = n;
+        if (keyword_number(line, limit, &n)) {
+            *depth_limit = n;
+            limit_read   = true;
+        }
         clear_stop_test(state);
     }
+    return limit_read;
 }
 
 // Legal for the side to move: made, and the mover's king is not left attacked.
@@ -112,15 +127,51 @@ void bestmove_line(GameState* state, Move best, char* out, size_t size) {
         std::snprintf(out, size, "bestmove %s\n", best_text);
 }
 
-void go_command(UciSession* session, const char* line) {
-    GameState* state = session_game(session);
-    int depth_limit  = DEFAULT_DEPTH_LIMIT;
+void go_parameters(GameState* state, const char* line, int* depth_limit, SearchControl* control) {
+    *depth_limit = DEFAULT_DEPTH_LIMIT;
     set_fixed_move_time(state, DEFAULT_MOVE_TIME_MS);
     state->white_increment = state->black_increment = state->moves_to_go = 0;
-    // "go ponder" runs as a normal search until pondering is built.
-    read_parameters(state, line, &depth_limit);
+    bool limit_read = read_parameters(state, line, depth_limit);
 
+    control->node_limit = NO_NODE_LIMIT;
+    int64_t nodes;
+    if (keyword_int64(line, "nodes", &nodes)) {
+        control->node_limit = nodes < 0 ? 0 : nodes;
+        limit_read          = true;
+    }
+    // A search with a limit of its own, and an infinite one, is not cut by the default time.
+    control->infinite = has_keyword(line, "infinite");
+    bool time_given =
+        has_keyword(line, "movetime") || has_keyword(line, "wtime") || has_keyword(line, "btime");
+    if (control->infinite || (limit_read && !time_given)) {
+        clear_stop_test(state);
+        state->fixed_move_time = 0;
+    }
+    // The line's time mode waits for the ponderhit; until then only stop ends the search.
+    control->pondering = has_keyword(line, "ponder");
+    if (control->pondering) {
+        control->hit_time_test       = state->stop_test;
+        control->hit_fixed_move_time = state->fixed_move_time;
+        clear_stop_test(state);
+        state->fixed_move_time = 0;
+    }
+    control->until_stop = control->infinite || control->pondering;
+}
+
+void go_command(UciSession* session, const char* line) {
+    GameState* state        = session_game(session);
+    state->move_overhead_ms = session->move_overhead_ms;
+    SearchControl control   = {};
+    control.session         = session;
+    control.input           = standard_input();
+    int depth_limit;
+    go_parameters(state, line, &depth_limit, &control);
+
+    search_control_begin(&control, state);
     Move best = chosen_move(state, depth_limit);
+    search_control_wait(&control, state);
+    search_control_end(&control, state);
+
     char text[BESTMOVE_LINE_SIZE];
     bestmove_line(state, best, text, sizeof(text));
     std::fputs(text, stdout);

@@ -6,9 +6,13 @@
 #include "board/move.h"
 
 struct GameState;
+struct SearchControl;
 struct UciSession;
 
 void go_command(UciSession* session, const char* line);
+// The time mode and limits of a go line: the game state's mode and clock fields, the
+// depth limit, and the control's node limit, infinite and ponder settings.
+void go_parameters(GameState* state, const char* line, int* depth_limit, SearchControl* control);
 
 constexpr size_t BESTMOVE_LINE_SIZE = 32;
 // "bestmove e2e4 ponder e7e5\n" for best, played already (the current position is the one

@@ -1,10 +1,11 @@
 // How long a search may run: the three modes, their stop tests and the clock-mode budget.
 #include "engine/time_control.h"
 
-#include <poll.h>
 #include <time.h>
 
 #include "engine/game_state.h"
+#include "engine/input_lines.h"
+#include "engine/search_control.h"
 
 // Only differences of this clock are used; a monotonic one cannot jump when the system time
 // is set, which would stretch or cut a search.
@@ -20,12 +21,9 @@ int32_t elapsed_ms(const GameState* state) {
     return static_cast<int32_t>((clock_us() - state->search_start_us) / 1000);
 }
 
-// Standard input is unbuffered, so a readiness test on the descriptor sees every pending
-// byte; end of input also counts as ready, so the reader finds out at once.
-int input_pending() {
-    pollfd fd = {0, POLLIN, 0};
-    return poll(&fd, 1, 0) > 0 ? 1 : 0;
-}
+// Lines already read ahead count as pending; end of input also counts as ready, so the
+// reader finds out at once.
+int input_pending() { return line_reader_ready(standard_input()) ? 1 : 0; }
 
 void set_fixed_move_time(GameState* state, int32_t ms) {
     state->stop_test       = fixed_time_expired;
@@ -40,7 +38,15 @@ void set_clock_mode(GameState* state) {
 void clear_stop_test(GameState* state) { state->stop_test = nullptr; }
 void set_input_stop(GameState* state) { state->stop_test = input_stop; }
 
-int fixed_time_expired(GameState* state) { return elapsed_ms(state) >= state->fixed_move_time; }
+static int64_t fixed_budget(const GameState* state) {
+    return int64_t(state->fixed_move_time) - state->move_overhead_ms;
+}
+
+static int32_t clamp_int32(int64_t ms) {
+    return static_cast<int32_t>(ms < INT32_MIN ? INT32_MIN : ms > INT32_MAX ? INT32_MAX : ms);
+}
+
+int fixed_time_expired(GameState* state) { return elapsed_ms(state) >= fixed_budget(state); }
 int clock_time_expired(GameState* state) { return elapsed_ms(state) >= time_budget_ms(state); }
 int input_stop(GameState*) { return input_pending(); }
 
@@ -65,14 +71,17 @@ static int64_t clock_budget(const GameState* state) {
     return t >= 5 * inc ? b : (3 * inc) / 4;
 }
 
+StopTest time_mode_test(const GameState* state) {
+    return state->control ? state->control->time_test : state->stop_test;
+}
+
 int32_t time_budget_ms(GameState* state) {
     if (state->pondering) return input_pending() ? 0 : INT32_MAX;
-    if (state->fixed_move_time != 0) return state->fixed_move_time;
-    if (!state->stop_test) return INT32_MAX;
+    if (state->fixed_move_time != 0) return clamp_int32(fixed_budget(state));
+    if (!time_mode_test(state)) return INT32_MAX;
     // A large increment on a nearly empty clock would otherwise budget more than is left.
     int64_t budget = clock_budget(state);
-    int64_t cap    = int64_t(state_time(state, state->root_side & 1)) - MOVE_OVERHEAD_MS;
-    if (budget > cap) budget = cap;
-    if (budget < INT32_MIN) budget = INT32_MIN;
-    return static_cast<int32_t>(budget);
+    int64_t left   = state_time(state, state->root_side & 1);
+    if (budget > left) budget = left;
+    return clamp_int32(budget - state->move_overhead_ms);
 }

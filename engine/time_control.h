@@ -4,10 +4,11 @@
 #include <cstdint>
 
 struct GameState;
+using StopTest = int (*)(GameState* state);
 
-// Kept free of the remaining clock in every clock-mode budget: the time between the clock
-// reading of the GUI and ours (pipes, process scheduling) plus the unwinding of an aborted
-// search and the bestmove line.
+// The default Move Overhead, taken off every fixed-time and clock budget: the time between
+// the clock reading of the GUI and ours (pipes, process scheduling) plus the unwinding of
+// an aborted search and the bestmove line.
 constexpr int32_t MOVE_OVERHEAD_MS = 50;
 
 int64_t clock_us();
@@ -24,4 +25,6 @@ int fixed_time_expired(GameState* state);
 int clock_time_expired(GameState* state);
 int input_stop(GameState* state);
 
+// The stop test of the selected time mode, also while a supervisor stands in stop_test.
+StopTest time_mode_test(const GameState* state);
 int32_t time_budget_ms(GameState* state);

@@ -3,17 +3,19 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "engine/game_state.h"
 #include "engine/go.h"
+#include "engine/input_lines.h"
 #include "engine/position.h"
 #include "engine/read_number.h"
 #include "movegen/tables.h"
 
 namespace {
 
-constexpr int LINE_SIZE = 65536;
 char output_buffer[65536];
 
 void print_diagnostic(const char* format, ...) {
@@ -28,6 +30,8 @@ void print_identification() {
     std::printf("id author Tern Developers\n");
     std::printf("option name Hash type spin default 48 min 1 max 1024\n");
     std::printf("option name Ponder type check default true\n");
+    std::printf("option name Move Overhead type spin default %d min 0 max %d\n",
+                int(MOVE_OVERHEAD_MS), int(MOVE_OVERHEAD_MAX_MS));
     std::printf("uciok\n");
 }
 
@@ -40,6 +44,15 @@ void set_hash_option(UciSession* session, const char* line) {
     session->table_entries = hash_option_entries(megabytes < 0 ? 0 : uint64_t(megabytes));
 }
 
+// The value must be a number; out-of-range values are clamped to the advertised 0..5000.
+void set_move_overhead_option(UciSession* session, const char* line) {
+    const char* value = std::strstr(line, "value");
+    if (!value || value[5] == 0) return;
+    int32_t ms;
+    if (!read_int32(value + 6, &ms)) return;
+    session->move_overhead_ms = ms < 0 ? 0 : ms > MOVE_OVERHEAD_MAX_MS ? MOVE_OVERHEAD_MAX_MS : ms;
+}
+
 void new_game(UciSession* session) {
     game_state_destroy(session->state);
     session->state = session_new_game(session);
@@ -47,42 +60,54 @@ void new_game(UciSession* session) {
 
 // False when the loop must end.
 bool dispatch(UciSession* session, const char* line) {
-    if (!std::strcmp(line, "uci")) {
+    switch (uci_command(line)) {
+    case UciCommand::UCI:
         print_identification();
-    } else if (!std::strcmp(line, "isready")) {
+        break;
+    case UciCommand::ISREADY:
         std::printf("readyok\n");
-    } else if (!std::strncmp(line, "setoption name Hash", 19)) {
+        break;
+    case UciCommand::SET_HASH:
         set_hash_option(session, line);
-    } else if (!std::strcmp(line, "ucinewgame")) {
+        break;
+    case UciCommand::SET_MOVE_OVERHEAD:
+        set_move_overhead_option(session, line);
+        break;
+    case UciCommand::UCINEWGAME:
         new_game(session);
-    } else if (std::strstr(line, "position")) {
+        break;
+    case UciCommand::POSITION:
         position_command(session, line);
-    } else if (std::strstr(line, "go")) {
+        break;
+    case UciCommand::GO:
         go_command(session, line);
-    } else if (std::strstr(line, "ponderhit")) {
-        // nothing to do: pondering is not started by go yet
-    } else if (!std::strcmp(line, "quit")) {
+        break;
+    case UciCommand::QUIT:
         return false;
+    case UciCommand::PONDERHIT: // only a running ponder search has a use for these
+    case UciCommand::STOP:
+    case UciCommand::OTHER:
+        break;
     }
-    return true;
-}
-
-// Reads one line into buffer; false at end of input. The tail of an over-long line is
-// dropped rather than read as a command of its own.
-bool read_line(char* buffer) {
-    buffer[0] = 0;
-    if (!std::fgets(buffer, LINE_SIZE, stdin)) return false;
-    size_t length = std::strlen(buffer);
-    if (length == LINE_SIZE - 1 && buffer[length - 1] != '\n') {
-        int c;
-        while ((c = std::getchar()) != EOF && c != '\n') {
-        }
-    }
-    if (char* newline = std::strchr(buffer, '\n')) *newline = 0;
     return true;
 }
 
 } // namespace
+
+UciCommand uci_command(const char* line) {
+    if (!std::strcmp(line, "uci")) return UciCommand::UCI;
+    if (!std::strcmp(line, "isready")) return UciCommand::ISREADY;
+    if (!std::strncmp(line, "setoption name Hash", 19)) return UciCommand::SET_HASH;
+    if (!std::strncmp(line, "setoption name Move Overhead", 28))
+        return UciCommand::SET_MOVE_OVERHEAD;
+    if (!std::strcmp(line, "ucinewgame")) return UciCommand::UCINEWGAME;
+    if (std::strstr(line, "position")) return UciCommand::POSITION;
+    if (std::strstr(line, "go")) return UciCommand::GO;
+    if (std::strstr(line, "ponderhit")) return UciCommand::PONDERHIT;
+    if (!std::strcmp(line, "quit")) return UciCommand::QUIT;
+    if (!std::strcmp(line, "stop")) return UciCommand::STOP;
+    return UciCommand::OTHER;
+}
 
 void uci_print(const char* format, ...) {
     va_list args;
@@ -127,10 +152,17 @@ int command_loop() {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     std::setvbuf(stdin, nullptr, _IONBF, 0);
 
-    static char line[LINE_SIZE];
-    UciSession session = {nullptr, DEFAULT_TABLE_ENTRIES};
-    while (read_line(line) && dispatch(&session, line)) {
+    // Static, so that a quit inside a search leaves nothing behind on this frame.
+    static std::string line;
+    UciSession session = {nullptr, DEFAULT_TABLE_ENTRIES, MOVE_OVERHEAD_MS};
+    while (line_reader_next(standard_input(), &line) && dispatch(&session, line.c_str())) {
     }
     game_state_destroy(session.state);
     return 0;
+}
+
+void session_quit(UciSession* session) {
+    game_state_destroy(session->state);
+    session->state = nullptr;
+    std::exit(0);
 }

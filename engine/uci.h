@@ -3,16 +3,37 @@
 
 #include <cstdint>
 
+#include "engine/time_control.h"
+
 struct GameState;
 
 // What the command loop keeps between lines.
 struct UciSession {
-    GameState* state;       // none until the first ucinewgame, position or go
-    uint32_t table_entries; // transposition-table entries for the next new game state
+    GameState* state;         // none until the first ucinewgame, position or go
+    uint32_t table_entries;   // transposition-table entries for the next new game state
+    int32_t move_overhead_ms; // the Move Overhead option, handed to every search
 };
 
 constexpr uint32_t DEFAULT_TABLE_ENTRIES = 1048576;
 constexpr uint64_t HASH_MIN_MB = 1, HASH_MAX_MB = 1024;
+constexpr int32_t MOVE_OVERHEAD_MAX_MS = 5000;
+
+// What a line asks for, by the first test of the dispatch order that matches it (most tests
+// look for a keyword anywhere in the line, so the order matters).
+enum class UciCommand {
+    UCI,
+    ISREADY,
+    SET_HASH,
+    SET_MOVE_OVERHEAD,
+    UCINEWGAME,
+    POSITION,
+    GO,
+    PONDERHIT,
+    QUIT,
+    STOP,
+    OTHER,
+};
+UciCommand uci_command(const char* line);
 
 int command_loop();
 // The UCI output hook: bounded formatting into the output buffer, then stdout.
@@ -24,3 +45,5 @@ uint32_t hash_option_entries(uint64_t megabytes);
 GameState* session_new_game(UciSession* session);
 // The session's game state, created (initial position, counters set) when there is none.
 GameState* session_game(UciSession* session);
+// Releases what the session owns and ends the process with status 0, printing nothing.
+[[noreturn]] void session_quit(UciSession* session);

@@ -19,6 +19,7 @@ TEST(UciProtocol, IdentificationBlock) {
         "id author Tern Developers",
         "option name Hash type spin default 48 min 1 max 1024",
         "option name Ponder type check default true",
+        "option name Move Overhead type spin default 50 min 0 max 5000",
         "uciok",
     };
     EXPECT_EQ(lines, expected);

@@ -1,0 +1,111 @@
+// Input, node limit and the wait for stop while go runs a search.
+#include "engine/search_control.h"
+
+#include <cstdio>
+
+#include "engine/input_lines.h"
+#include "engine/time_control.h"
+#include "engine/uci.h"
+#include "search/search.h"
+
+namespace {
+
+// From the ponderhit on the search runs on the clock of its go ponder line, counted from
+// now. The fail-low allowance was measured on the opponent's time and is dropped.
+void ponderhit(SearchControl* control, GameState* state) {
+    if (!control->pondering) return;
+    control->pondering     = false;
+    control->until_stop    = control->infinite;
+    control->time_test     = control->hit_time_test;
+    state->fixed_move_time = control->hit_fixed_move_time;
+    state->extra_time      = 0;
+    start_clock(state);
+    if (control->time_test && control->time_test(state)) control->stopped = true;
+}
+
+// Acts on the lines not yet looked at, oldest first; stops at a stop or a kept go, so that
+// what follows them stays for the command loop in its order.
+void examine(SearchControl* control, GameState* state) {
+    std::deque<std::string>& lines = control->input->lines;
+    while (!control->stopped && !control->deferred && control->examined < lines.size()) {
+        auto line = lines.begin() + std::ptrdiff_t(control->examined);
+        switch (uci_command(line->c_str())) {
+        case UciCommand::ISREADY:
+            lines.erase(line);
+            std::printf("readyok\n");
+            break;
+        case UciCommand::QUIT:
+            session_quit(control->session);
+        case UciCommand::STOP:
+            lines.erase(line);
+            control->stopped = true;
+            break;
+        case UciCommand::PONDERHIT:
+            lines.erase(line);
+            ponderhit(control, state);
+            break;
+        case UciCommand::GO:
+            // The GUI has moved on without a stop; a search that only a stop ends gets one.
+            ++control->examined;
+            control->deferred = true;
+            if (control->until_stop) control->stopped = true;
+            break;
+        default:
+            ++control->examined;
+            break;
+        }
+    }
+    // Nobody is left to send the stop a search may be waiting for.
+    if (control->input->closed && control->examined == lines.size() && control->until_stop)
+        control->stopped = true;
+}
+
+int control_limit_reached(const SearchControl* control) {
+    return control->stopped || nodes_visited >= control->node_limit;
+}
+
+} // namespace
+
+void search_control_begin(SearchControl* control, GameState* state) {
+    control->time_test            = state->stop_test;
+    control->saved_iteration_test = state->iteration_stop_test;
+    control->stopped              = false;
+    control->deferred             = false;
+    control->examined             = 0;
+    state->control                = control;
+    state->stop_test              = search_control_stop_test;
+    state->iteration_stop_test    = search_control_iteration_test;
+}
+
+void search_control_end(SearchControl* control, GameState* state) {
+    state->stop_test           = control->time_test;
+    state->iteration_stop_test = control->saved_iteration_test;
+    state->control             = nullptr;
+}
+
+void search_control_poll(SearchControl* control, GameState* state) {
+    if (control->stopped || control->deferred) return;
+    line_reader_fill(control->input, false);
+    examine(control, state);
+}
+
+void search_control_wait(SearchControl* control, GameState* state) {
+    examine(control, state);
+    while (control->until_stop && !control->stopped) {
+        line_reader_fill(control->input, true);
+        examine(control, state);
+    }
+}
+
+int search_control_stop_test(GameState* state) {
+    SearchControl* control = state->control;
+    search_control_poll(control, state);
+    if (control_limit_reached(control)) return 1;
+    return control->time_test ? control->time_test(state) : 0;
+}
+
+int search_control_iteration_test(GameState* state) {
+    SearchControl* control = state->control;
+    search_control_poll(control, state);
+    return control_limit_reached(control);
+}

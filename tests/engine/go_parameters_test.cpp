@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "engine/game_state.h"
+#include "engine/go.h"
+#include "engine/search_control.h"
+#include "engine/time_control.h"
+
+namespace {
+
+enum Mode { FIXED, CLOCK, NONE };
+
+Mode mode_of(StopTest test) {
+    return test == fixed_time_expired ? FIXED : test == clock_time_expired ? CLOCK : NONE;
+}
+
+struct GoCase {
+    const char* line;
+    Mode mode;
+    int32_t fixed_move_time;
+    int depth_limit;
+    int64_t node_limit;
+    bool until_stop;
+    // go ponder: the mode that applies from the ponderhit on
+    bool pondering;
+    Mode hit_mode;
+    int32_t hit_fixed_move_time;
+};
+
+constexpr int64_t NONE_SET = NO_NODE_LIMIT;
+
+TEST(GoParameters, TimeModeAndLimits) {
+    const GoCase cases[] = {
+        {"go", FIXED, 5000, 60, NONE_SET, false, false, NONE, 0},
+        {"go movetime 300", FIXED, 300, 60, NONE_SET, false, false, NONE, 0},
+        {"go wtime 1000 btime 2000", CLOCK, 0, 60, NONE_SET, false, false, NONE, 0},
+        // Limits of their own drop the default time, not a time the GUI gave.
+        {"go depth 7", NONE, 0, 7, NONE_SET, false, false, NONE, 0},
+        {"go mate 3", NONE, 0, 3, NONE_SET, false, false, NONE, 0},
+        {"go depth 7 movetime 1000", NONE, 1000, 7, NONE_SET, false, false, NONE, 0},
+        {"go wtime 1000 btime 1000 depth 7", NONE, 0, 7, NONE_SET, false, false, NONE, 0},
+        {"go nodes 5000", NONE, 0, 60, 5000, false, false, NONE, 0},
+        {"go nodes 5000 movetime 300", FIXED, 300, 60, 5000, false, false, NONE, 0},
+        {"go wtime 9000 btime 9000 nodes 70", CLOCK, 0, 60, 70, false, false, NONE, 0},
+        {"go nodes -3", NONE, 0, 60, 0, false, false, NONE, 0},
+        // A keyword without its number sets no limit, so the default time stays.
+        {"go depth", NONE, 5000, 60, NONE_SET, false, false, NONE, 0},
+        {"go nodes x", FIXED, 5000, 60, NONE_SET, false, false, NONE, 0},
+        // Infinite means until stop, whatever else the line says.
+        {"go infinite", NONE, 0, 60, NONE_SET, true, false, NONE, 0},
+        {"go infinite movetime 1000 wtime 5", NONE, 0, 60, NONE_SET, true, false, NONE, 0},
+        {"go infinite depth 4", NONE, 0, 4, NONE_SET, true, false, NONE, 0},
+        // Pondering: no limit until the ponderhit, then the line's own mode.
+        {"go ponder wtime 1000 btime 2000", NONE, 0, 60, NONE_SET, true, true, CLOCK, 0},
+        {"go ponder movetime 700", NONE, 0, 60, NONE_SET, true, true, FIXED, 700},
+        {"go ponder", NONE, 0, 60, NONE_SET, true, true, FIXED, 5000},
+        {"go ponder infinite", NONE, 0, 60, NONE_SET, true, true, NONE, 0},
+    };
+    GameState state = {};
+    for (const GoCase& c : cases) {
+        SearchControl control = {};
+        int depth_limit       = 0;
+        go_parameters(&state, c.line, &depth_limit, &control);
+        EXPECT_EQ(mode_of(state.stop_test), c.mode) << c.line;
+        EXPECT_EQ(state.fixed_move_time, c.fixed_move_time) << c.line;
+        EXPECT_EQ(depth_limit, c.depth_limit) << c.line;
+        EXPECT_EQ(control.node_limit, c.node_limit) << c.line;
+        EXPECT_EQ(control.until_stop, c.until_stop) << c.line;
+        EXPECT_EQ(control.pondering, c.pondering) << c.line;
+        if (c.pondering) {
+            EXPECT_EQ(mode_of(control.hit_time_test), c.hit_mode) << c.line;
+            EXPECT_EQ(control.hit_fixed_move_time, c.hit_fixed_move_time) << c.line;
+        }
+    }
+}
+
+// With the supervisor standing in the stop test, the budget still follows the line's mode.
+TEST(GoParameters, BudgetUnderSupervision) {
+    struct Case {
+        const char* line;
+        int32_t budget;
+    };
+    const Case cases[] = {
+        {"go depth 9", INT32_MAX},
+        {"go infinite", INT32_MAX},
+        {"go ponder wtime 60000 btime 60000", INT32_MAX},
+        {"go movetime 1000", 950},
+        {"go wtime 60000 btime 60000", 2950},
+    };
+    GameState state      = {};
+    state.root_ply_count = 30;
+    for (const Case& c : cases) {
+        SearchControl control  = {};
+        int depth_limit        = 0;
+        state.move_overhead_ms = 50;
+        go_parameters(&state, c.line, &depth_limit, &control);
+        search_control_begin(&control, &state);
+        EXPECT_EQ(state.stop_test, search_control_stop_test) << c.line;
+        EXPECT_EQ(time_budget_ms(&state), c.budget) << c.line;
+        search_control_end(&control, &state);
+        EXPECT_EQ(state.control, nullptr);
+    }
+}
+
+} // namespace

@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/game_state.h"
+#include "engine/input_lines.h"
+#include "engine/search_control.h"
+#include "engine/time_control.h"
+#include "search/search.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// A supervised search in mid-flight: the control installed on a game state, its input a
+// pipe that stands for the GUI.
+struct ControlFixture : ::testing::Test {
+    int fds[2]        = {-1, -1};
+    LineReader reader = {};
+    GameState* state  = static_cast<GameState*>(std::calloc(1, sizeof(GameState)));
+    SearchControl control{};
+
+    ControlFixture() {
+        EXPECT_EQ(pipe(fds), 0);
+        reader.fd          = fds[0];
+        control.input      = &reader;
+        control.node_limit = NO_NODE_LIMIT;
+        nodes_visited      = 0;
+    }
+    ~ControlFixture() override {
+        search_control_end(&control, state);
+        close(fds[0]);
+        if (fds[1] >= 0) close(fds[1]);
+        std::free(state);
+    }
+    void begin() {
+        search_control_begin(&control, state);
+        start_clock(state);
+    }
+    void send(const std::string& text) {
+        ASSERT_EQ(write(fds[1], text.data(), text.size()), ssize_t(text.size()));
+    }
+    void close_input() {
+        close(fds[1]);
+        fds[1] = -1;
+    }
+    // Polls as the search's stop point does; returns what was printed.
+    std::string poll() {
+        testing::internal::CaptureStdout();
+        search_control_poll(&control, state);
+        return testing::internal::GetCapturedStdout();
+    }
+    Lines kept() const { return {reader.lines.begin(), reader.lines.end()}; }
+};
+
+TEST_F(ControlFixture, ActsOnControlLinesAndKeepsTheRestInOrder) {
+    begin();
+    send("isready\nposition startpos moves e2e4\nuci\nisready\n");
+    EXPECT_EQ(poll(), "readyok\nreadyok\n");
+    EXPECT_FALSE(control.stopped);
+    EXPECT_EQ(state->stop_test(state), 0);
+    // What follows a stop is the command loop's, isready included.
+    send("ponderhit\nstop\nisready\ngo depth 1\n");
+    EXPECT_EQ(poll(), "");
+    EXPECT_TRUE(control.stopped);
+    EXPECT_EQ(kept(), (Lines{"position startpos moves e2e4", "uci", "isready", "go depth 1"}));
+    EXPECT_EQ(state->stop_test(state), 1);
+    EXPECT_EQ(state->iteration_stop_test(state), 1);
+    EXPECT_EQ(kept().size(), 4u); // nothing is looked at twice
+    // Lines that only look like control lines are kept too.
+    search_control_end(&control, state);
+    reader.lines.clear();
+    begin();
+    send("isready \nstop\r\nquit now\n");
+    EXPECT_EQ(poll(), "");
+    EXPECT_FALSE(control.stopped);
+    EXPECT_EQ(kept(), (Lines{"isready ", "stop\r", "quit now"}));
+}
+
+TEST_F(ControlFixture, KeptGoEndsOnlyASearchThatWaitsForStop) {
+    for (bool until_stop : {false, true}) {
+        reader.lines.clear();
+        control.until_stop = until_stop;
+        begin();
+        send("setoption name Ponder value true\ngo depth 3\nstop\nisready\n");
+        EXPECT_EQ(poll(), "") << until_stop;
+        // The stop and isready after the go belong to the search it starts.
+        EXPECT_EQ(control.stopped, until_stop);
+        EXPECT_TRUE(control.deferred);
+        line_reader_fill(&reader, false);
+        EXPECT_EQ(kept(),
+                  (Lines{"setoption name Ponder value true", "go depth 3", "stop", "isready"}));
+        search_control_end(&control, state);
+    }
+}
+
+TEST_F(ControlFixture, PonderhitSwitchesToTheClockOfTheGoLine) {
+    control.pondering = control.until_stop = true;
+    control.hit_time_test                  = fixed_time_expired;
+    control.hit_fixed_move_time            = 1000;
+    state->extra_time                      = 7000;
+    begin();
+    state->search_start_us -= 5000000; // pondered for five seconds
+    EXPECT_EQ(time_budget_ms(state), INT32_MAX);
+    EXPECT_EQ(state->stop_test(state), 0);
+    send("ponderhit\n");
+    EXPECT_EQ(poll(), "");
+    EXPECT_FALSE(control.pondering);
+    EXPECT_FALSE(control.until_stop);
+    EXPECT_FALSE(control.stopped);
+    EXPECT_EQ(control.time_test, fixed_time_expired);
+    EXPECT_EQ(time_budget_ms(state), 1000);
+    EXPECT_LT(elapsed_ms(state), 1000); // counted from the ponderhit
+    EXPECT_EQ(state->extra_time, 0);
+    EXPECT_EQ(state->stop_test(state), 0);
+    state->search_start_us -= 1000000;
+    EXPECT_EQ(state->stop_test(state), 1);
+    // A second ponderhit, like one outside pondering, changes nothing.
+    control.stopped = false;
+    send("ponderhit\n");
+    poll();
+    EXPECT_EQ(control.time_test, fixed_time_expired);
+    EXPECT_TRUE(kept().empty());
+}
+
+TEST_F(ControlFixture, PonderhitWithItsBudgetUsedUpStopsAtOnce) {
+    control.pondering = control.until_stop = true;
+    control.hit_time_test                  = clock_time_expired;
+    state->white_time                      = -20; // the GUI's clock is already past zero
+    begin();
+    send("ponderhit\n");
+    poll();
+    EXPECT_TRUE(control.stopped);
+}
+
+TEST_F(ControlFixture, EndOfInputStopsOnlyASearchThatWaitsForStop) {
+    for (bool until_stop : {false, true}) {
+        control.until_stop = until_stop;
+        begin();
+        if (fds[1] >= 0) close_input();
+        poll();
+        EXPECT_EQ(control.stopped, until_stop);
+        search_control_end(&control, state);
+    }
+    // The wait for stop cannot hang on a closed input either.
+    control.until_stop = true;
+    begin();
+    search_control_wait(&control, state);
+    EXPECT_TRUE(control.stopped);
+}
+
+TEST_F(ControlFixture, WaitAnswersIsreadyUntilStop) {
+    control.until_stop = true;
+    begin();
+    send("isready\nposition startpos\nstop\nuci\n");
+    testing::internal::CaptureStdout();
+    search_control_wait(&control, state);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "readyok\n");
+    EXPECT_EQ(kept(), (Lines{"position startpos", "uci"}));
+    // Pondering ends its wait at the ponderhit just as well.
+    search_control_end(&control, state);
+    reader.lines.clear();
+    control.pondering = control.until_stop = true;
+    control.hit_time_test                  = nullptr;
+    begin();
+    send("ponderhit\n");
+    search_control_wait(&control, state);
+    EXPECT_FALSE(control.until_stop);
+}
+
+TEST_F(ControlFixture, NodeLimitAndTimeMode) {
+    set_fixed_move_time(state, 100000);
+    control.node_limit = 5000;
+    begin();
+    nodes_visited = 4999;
+    EXPECT_EQ(state->stop_test(state), 0);
+    EXPECT_EQ(state->iteration_stop_test(state), 0);
+    nodes_visited = 5000;
+    EXPECT_EQ(state->stop_test(state), 1);
+    EXPECT_EQ(state->iteration_stop_test(state), 1);
+    nodes_visited = 0;
+    // The time mode's own test still decides inside the search; between iterations the
+    // root's half-budget rule does, as without supervision.
+    state->search_start_us -= 200000000;
+    EXPECT_EQ(state->stop_test(state), 1);
+    EXPECT_EQ(state->iteration_stop_test(state), 0);
+    search_control_end(&control, state);
+    EXPECT_EQ(state->stop_test, fixed_time_expired);
+    EXPECT_EQ(state->iteration_stop_test, nullptr);
+}
+
+} // namespace
