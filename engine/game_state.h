@@ -13,16 +13,16 @@ struct GameState;
 struct SearchControl;
 
 using OutputHook = void (*)(const char* format, ...);
-using StopTest   = int (*)(GameState* state);
+using StopTest = int (*)(GameState* state);
 
 // The longest game the fifty-move rule allows is under 12000 plies; the search line
 // (at most 61 node plies plus 20 quiescence plies) needs a reserve on top of the game.
 constexpr int32_t HISTORY_CAPACITY = 12288;
-constexpr int32_t SEARCH_RESERVE   = 128;
-constexpr int32_t MAX_GAME_PLIES   = HISTORY_CAPACITY - SEARCH_RESERVE;
+constexpr int32_t SEARCH_RESERVE = 128;
+constexpr int32_t MAX_GAME_PLIES = HISTORY_CAPACITY - SEARCH_RESERVE;
 
 constexpr int SEARCH_PLIES = 80; // per-ply tables: slot i = ply i + 1
-constexpr int PV_SIZE      = 81;
+constexpr int PV_SIZE = 81;
 
 struct GameState {
     Board* current_board; // always board_history + ply_count
