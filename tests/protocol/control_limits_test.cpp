@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "protocol/control_support.h"
+#include "protocol/legal_moves.h"
+
+namespace {
+
+const char* const START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+std::vector<std::string> search(EngineProcess& engine, const std::string& go) {
+    engine.send(go);
+    return engine.read_until("bestmove", 60000);
+}
+
+std::vector<int> reported_depths(const std::vector<std::string>& lines) {
+    std::vector<int> depths;
+    for (const std::string& line : lines)
+        if (starts_with(line, "info depth ")) depths.push_back(int(info_field(line, "depth")));
+    return depths;
+}
+
+TEST(ControlLimits, GoDepthReportsEveryDepthUpToItsLimit) {
+    EngineProcess engine;
+    engine.send("position startpos");
+    std::vector<std::string> lines = search(engine, "go depth 9");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(reported_depths(lines), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_TRUE(legal_moves(START_FEN).count(parse_bestmove(lines.back()).best));
+}
+
+// What a node-limited search reports: its depths, scores, node counts and lines.
+std::vector<std::string> node_search_reports(int64_t nodes, std::string* best) {
+    EngineProcess engine;
+    engine.send("position startpos moves d2d4 g8f6");
+    std::vector<std::string> lines = search(engine, "go nodes " + std::to_string(nodes));
+    std::vector<std::string> reports;
+    for (const std::string& line : lines) {
+        if (starts_with(line, "info pv ")) reports.push_back(line);
+        if (starts_with(line, "info depth "))
+            reports.push_back(std::to_string(info_field(line, "depth")) + " " +
+                              std::to_string(info_field(line, "cp")) + " " +
+                              std::to_string(info_field(line, "nodes")));
+    }
+    *best = lines.empty() ? "no bestmove" : lines.back();
+    return reports;
+}
+
+TEST(ControlLimits, GoNodesStopsNearItsLimitTheSameWayEveryTime) {
+    const int64_t limit = 150000;
+    std::string best1, best2;
+    std::vector<std::string> first = node_search_reports(limit, &best1);
+    ASSERT_FALSE(first.empty());
+    EXPECT_TRUE(legal_moves(START_FEN, "d2d4 g8f6").count(parse_bestmove(best1).best)) << best1;
+    // Completed iterations end near the limit: it is checked every 32768 evaluations.
+    long long last_nodes = std::stoll(first[first.size() - 2].substr(
+        first[first.size() - 2].rfind(' ') + 1)); // the last depth line's count
+    EXPECT_LT(last_nodes, limit + 200000);
+    // A reproducible game: the same limit gives the same search and move.
+    EXPECT_EQ(node_search_reports(limit, &best2), first);
+    EXPECT_EQ(best2, best1);
+}
+
+TEST(ControlLimits, MoveOverheadOptionIsTakenOffTheClock) {
+    EngineProcess engine;
+    for (const char* value : {"100", "abc", "-5", "99999", ""})
+        engine.send(std::string("setoption name Move Overhead value ") + value);
+    auto silent = engine.sync();
+    ASSERT_TRUE(silent);
+    EXPECT_TRUE(silent->empty());
+    // An overhead beyond the clock leaves no budget: the first iteration is the last.
+    engine.send("setoption name Move Overhead value 5000");
+    engine.send("position startpos");
+    std::vector<std::string> lines = search(engine, "go wtime 4000 btime 4000");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_LE(reported_depths(lines).back(), 2);
+    EXPECT_TRUE(legal_moves(START_FEN).count(parse_bestmove(lines.back()).best));
+    // With no overhead the same clock allows a real search.
+    engine.send("setoption name Move Overhead value 0");
+    engine.send("position startpos");
+    lines = search(engine, "go wtime 4000 btime 4000");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_GT(reported_depths(lines).back(), 2);
+}
+
+} // namespace
