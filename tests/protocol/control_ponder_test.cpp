@@ -54,8 +54,9 @@ TEST(ControlPonder, PonderhitFinishesOnTheClockOfTheGoPonderLine) {
     Bestmove b = parse_bestmove(lines.back());
     // Searched the position as the GUI gave it, the expected reply already on the board.
     EXPECT_TRUE(legal_moves(START_FEN, game.moves).count(b.best)) << game.moves << ": " << b.best;
-    if (!b.ponder.empty())
+    if (!b.ponder.empty()) {
         EXPECT_TRUE(legal_moves(START_FEN, game.moves + " " + b.best).count(b.ponder));
+    }
     // And the game goes on as usual from there.
     game.ponder_after(b);
     game.engine.send("ponderhit");
