@@ -158,4 +158,27 @@ TEST(Root, AbortedIterationPlaysThePreviousBest) {
     }
 }
 
+// The stop test runs whenever the evaluated-position counter has moved on by a full
+// interval since the last call, wherever in the tree it moved; a test that never fires
+// leaves a fixed-depth search unchanged.
+TEST(Root, StopTestRunsOncePerIntervalOfEvaluatedPositions) {
+    RootGame reference(KIWIPETE);
+    search_root(reference.state, 7);
+    const int64_t reference_nodes = nodes_visited;
+
+    RootGame game(KIWIPETE);
+    static int64_t calls;
+    calls                  = 0;
+    game.state->white_time = game.state->black_time = 1000000000; // a budget never reached
+    game.state->stop_test                           = [](GameState*) {
+        ++calls;
+        return 0;
+    };
+    search_root(game.state, 7);
+    EXPECT_EQ(nodes_visited, reference_nodes);
+    ASSERT_GT(positions_evaluated, 3 * STOP_CHECK_INTERVAL);
+    EXPECT_GE(calls, positions_evaluated / STOP_CHECK_INTERVAL);
+    EXPECT_LE(calls, positions_evaluated / STOP_CHECK_INTERVAL + 1);
+}
+
 } // namespace
