@@ -340,29 +340,31 @@ int32_t bishop_side_score(const Board* board, const int8_t table[64], int colour
 }
 
 // xrays may be null: nothing reads the rooks' x-rays, so the evaluation skips them.
+// Taking the rooks from h8 down, the pair bonus needs a rook that attacks one taken after
+// it; rooks see each other both ways, so that is any two rooks seeing each other, and the
+// last two taken are the two on the lowest squares.
 int32_t rook_side_score(const Board* board, const int8_t table[64], int colour, Bitboard occ,
                         Bitboard& attacks, Bitboard* xrays) {
     Bitboard rooks = board_pieces(board, colour, ROOK_INDEX);
+    if (!rooks) return 0;
     int32_t sum    = 0;
-    int last = -1, before_last = -1, count = 0;
-    bool defended = false;
-    // Highest square first: the connection test looks at the rooks still to come.
-    for (Bitboard left = rooks; left; count++) {
-        int sq = bit_high(left);
-        left &= ~(1ull << sq);
+    Bitboard seen  = 0;
+    bool connected = false;
+    for (Bitboard set = rooks; set;) {
+        int sq = pop_low(set);
         int ri = rank_index(sq, occ), fi = file_index(sq, occ);
         Bitboard hits = rank_attacks[sq][ri] | file_attacks[sq][fi];
         sum += table[sq] + bit_count(hits) - 7;
-        if (hits & left) defended = true;
-        attacks |= hits;
+        connected |= (hits & rooks) != 0;
+        seen |= hits;
         if (xrays) *xrays |= rank_xray[sq][ri] | file_xray[sq][fi];
-        before_last = last;
-        last        = sq;
     }
-    if (defended && count >= 2) {
-        if ((last & 7) == (before_last & 7))
+    attacks |= seen;
+    if (connected) {
+        int lowest = bit_low(rooks), second = bit_low(rooks & (rooks - 1));
+        if ((lowest & 7) == (second & 7))
             sum += 10;
-        else if ((last >> 3) == (before_last >> 3))
+        else if ((lowest >> 3) == (second >> 3))
             sum += 5;
     }
     return sum;
