@@ -24,7 +24,11 @@ done
 out=${out:-$root/build/gauntlet-$(date +%Y%m%d-%H%M%S)}
 
 # The runner ships outside the project and may be read-only: install into a private copy.
-runner_src=${MATCH_RUNNER:-$root/../shared/tools/match}
+runner_src=${MATCH_RUNNER:-}
+for candidate in "$root/../shared/tools/match" /work/shared/tools/match; do
+  [ -z "$runner_src" ] && [ -f "$candidate/match.mjs" ] && runner_src=$candidate
+done
+[ -n "$runner_src" ] || { echo "match runner not found: set MATCH_RUNNER" >&2; exit 2; }
 runner=$root/build/match-runner
 if [ ! -d "$runner/node_modules" ]; then
   mkdir -p "$root/build"
