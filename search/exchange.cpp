@@ -5,19 +5,16 @@
 #include "movegen/tables.h"
 
 namespace {
-// Attackers of the square among the pieces still standing on `occupied`.
+// Attackers of the square among the pieces still standing on `occupied`. Pawns of a colour
+// attack the square from where a pawn of the other colour would capture.
 Bitboard attackers_within(const Board* board, int square, Bitboard occupied) {
-    const Bitboard white_pawns = board_pieces(board, WHITE, PAWN_INDEX) & occupied;
-    const Bitboard black_pawns = board_pieces(board, BLACK, PAWN_INDEX) & occupied;
-    const int file             = square_file(square);
-    Bitboard attackers         = 0;
-    if (file != 7 && square >= 7) attackers |= white_pawns & (1ull << (square - 7));
-    if (file != 0 && square >= 9) attackers |= white_pawns & (1ull << (square - 9));
-    if (file != 7 && square + 9 <= 63) attackers |= black_pawns & (1ull << (square + 9));
-    if (file != 0 && square + 7 <= 63) attackers |= black_pawns & (1ull << (square + 7));
+    const Bitboard bit    = 1ull << square;
+    const Bitboard pawns  = board->piece_bb[PAWN_INDEX];
+    const Bitboard queens = board->piece_bb[QUEEN_INDEX];
+    Bitboard attackers    = pawn_attacks(bit, BLACK) & pawns & board->colour_bb[WHITE];
+    attackers |= pawn_attacks(bit, WHITE) & pawns & board->colour_bb[BLACK];
     attackers |= knight_attacks[square] & board->piece_bb[KNIGHT_INDEX];
     attackers |= king_attacks[square] & board->piece_bb[KING_INDEX];
-    const Bitboard queens = board->piece_bb[QUEEN_INDEX];
     attackers |= rook_attacks_from(square, occupied) & (board->piece_bb[ROOK_INDEX] | queens);
     attackers |= bishop_attacks_from(square, occupied) & (board->piece_bb[BISHOP_INDEX] | queens);
     return attackers & occupied;
@@ -26,12 +23,13 @@ Bitboard attackers_within(const Board* board, int square, Bitboard occupied) {
 // Exchange values by piece index; the king is worth nothing in an exchange.
 constexpr int exchange_value[6] = {100, 325, 325, 550, 975, 0};
 
-// Piece index on the square, -1 when empty.
-int piece_index_at(const Board* board, int square) {
-    const Bitboard bit = 1ull << square;
+// Value of the piece on the square, 0 when empty. The bitboards are disjoint, so the piece's
+// one-hot type gathers without branches.
+int value_at(const Board* board, int square) {
+    unsigned type = 0;
     for (int index = 0; index < 6; ++index)
-        if (board->piece_bb[index] & bit) return index;
-    return -1;
+        type |= unsigned((board->piece_bb[index] >> square) & 1) << index;
+    return type ? exchange_value[__builtin_ctz(type)] : 0;
 }
 } // namespace
 
@@ -42,35 +40,48 @@ Bitboard square_attackers(const Board* board, int square) {
 // The exchange is played on the occupancy alone: every capture empties the capturer's
 // square, and the target square only ever changes its occupant, whose kind is tracked
 // apart. That is the board copy's sequence without copying or editing a board.
+// Emptying a square can only uncover a slider behind it on the same line through the
+// target, so after each capture only that line's sliders are looked up again; the
+// attacker set stays what a full recount would give.
 int static_exchange(const Board* board, Move move) {
-    const int to   = move_to(move);
-    const int from = move_from(move);
-    // The victim is what stands on the target: an en-passant capture finds it empty.
-    const int victim  = piece_index_at(board, to);
-    Bitboard occupied = (board_occupied(board) & ~(1ull << from)) | (1ull << to);
+    const int to           = move_to(move);
+    const int from         = move_from(move);
+    const Bitboard* pieces = board->piece_bb;
+    // Occupancy the attacks see: the target square never blocks a line through itself.
+    Bitboard occupied       = board_occupied(board) & ~(1ull << from) & ~(1ull << to);
+    const Bitboard straight = pieces[ROOK_INDEX] | pieces[QUEEN_INDEX];
+    const Bitboard diagonal = pieces[BISHOP_INDEX] | pieces[QUEEN_INDEX];
 
     int gain[34];
-    gain[0]            = victim < 0 ? 0 : exchange_value[victim];
-    int on_target      = type_to_index[move_piece(move)];
+    // The victim is what stands on the target: an en-passant capture finds it empty.
+    gain[0]            = value_at(board, to);
+    int on_target      = exchange_value[type_to_index[move_piece(move)]];
     int side           = move_colour(move) ^ 1;
-    Bitboard attackers = attackers_within(board, to, occupied & ~(1ull << to));
+    Bitboard attackers = attackers_within(board, to, occupied);
     int counted        = 0;
     for (;;) {
-        gain[counted + 1]  = exchange_value[on_target] - gain[counted];
+        gain[counted + 1]  = on_target - gain[counted];
         const Bitboard own = attackers & board->colour_bb[side];
         if (!own) break;
         int chosen = 0;
-        while (!(own & board->piece_bb[chosen]))
+        while (!(own & pieces[chosen]))
             ++chosen;
-        const int source = bit_high(own & board->piece_bb[chosen]);
-        occupied &= ~(1ull << source);
-        on_target = chosen;
-        // Knights and kings hide no slider behind them.
-        if (chosen == KNIGHT_INDEX || chosen == KING_INDEX)
-            attackers &= ~(1ull << source);
-        else
-            attackers = attackers_within(board, to, occupied & ~(1ull << to));
-        if (chosen == KING_INDEX && attackers) break;
+        const int source          = bit_high(own & pieces[chosen]);
+        const Bitboard source_bit = 1ull << source;
+        occupied &= ~source_bit;
+        attackers &= ~source_bit;
+        on_target = exchange_value[chosen];
+        if (chosen == KING_INDEX) {
+            // A king may not capture into an attack; knights and kings hide no slider.
+            if (attackers) break;
+        } else if (chosen != KNIGHT_INDEX) {
+            bool on_rank_or_file =
+                square_file(source) == square_file(to) || square_rank(source) == square_rank(to);
+            if (on_rank_or_file)
+                attackers |= rook_attacks_from(to, occupied) & straight & occupied;
+            else
+                attackers |= bishop_attacks_from(to, occupied) & diagonal & occupied;
+        }
         ++counted;
         side ^= 1;
     }

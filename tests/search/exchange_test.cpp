@@ -1,5 +1,10 @@
 #include "search/exchange.h"
 
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <string>
+
 #include "ordering_fixture.h"
 
 using ExchangeTest = GameFixture;
@@ -53,4 +58,96 @@ TEST_F(ExchangeTest, AttackersOfBothColoursThroughEmptySquaresOnly) {
     EXPECT_EQ(square_attackers(board, square_at("a4")), 0u);
     EXPECT_EQ(square_attackers(board, square_at("h1")), 0u);
     EXPECT_EQ(square_attackers(board, square_at("g4")), 1ull << square_at("h3"));
+}
+
+namespace {
+
+// The exchange played out literally: a board copy, edited capture by capture, with the
+// attacker set recounted in full after every capture by a piece that can hide a slider.
+int board_copy_exchange(const Board* original, Move move) {
+    constexpr int value[6] = {100, 325, 325, 550, 975, 0};
+    Board copy             = *original;
+    auto index_at          = [&](int square) {
+        for (int i = 0; i < 6; ++i)
+            if (copy.piece_bb[i] >> square & 1) return i;
+        return -1;
+    };
+    auto lift = [&](int square) {
+        int i = index_at(square);
+        if (i < 0) return;
+        copy.piece_bb[i] &= ~(1ull << square);
+        copy.colour_bb[0] &= ~(1ull << square);
+        copy.colour_bb[1] &= ~(1ull << square);
+    };
+    auto put = [&](int square, int index, int colour) {
+        copy.piece_bb[index] |= 1ull << square;
+        copy.colour_bb[colour] |= 1ull << square;
+    };
+    const int to = move_to(move), from = move_from(move);
+    int gain[34];
+    int victim = index_at(to);
+    gain[0]    = victim < 0 ? 0 : value[victim];
+    int piece = __builtin_ctz(move_piece(move)), side = move_colour(move);
+    lift(to);
+    lift(from);
+    put(to, piece, side);
+    side ^= 1;
+    Bitboard attackers = square_attackers(&copy, to);
+    int d              = 0;
+    for (;;) {
+        gain[d + 1]  = value[index_at(to)] - gain[d];
+        Bitboard own = attackers & copy.colour_bb[side];
+        if (!own) break;
+        int chosen = 0;
+        while (!(own & copy.piece_bb[chosen]))
+            ++chosen;
+        int source = 63 - __builtin_clzll(own & copy.piece_bb[chosen]);
+        lift(to);
+        lift(source);
+        put(to, chosen, side);
+        if (chosen == KNIGHT_INDEX || chosen == KING_INDEX)
+            attackers &= ~(1ull << source);
+        else
+            attackers = square_attackers(&copy, to) & ~(1ull << to);
+        if (chosen == KING_INDEX && attackers) break;
+        ++d;
+        side ^= 1;
+    }
+    for (int k = d; k >= 1; --k)
+        gain[k - 1] = std::min(gain[k - 1], -gain[k]);
+    return gain[0];
+}
+
+} // namespace
+
+// The fast exchange keeps its attacker set up to date without recounting; every capture
+// two plies deep below the standard test positions must still give the literal result.
+TEST_F(ExchangeTest, MatchesTheExchangePlayedOnABoardCopy) {
+    std::ifstream epd(std::string(TERN_SHARED_DIR) + "/perft.epd");
+    std::string line;
+    int compared = 0;
+    while (std::getline(epd, line)) {
+        load(line.substr(0, line.find(';')).c_str());
+        std::function<void(int)> walk = [&](int depth) {
+            MoveList moves;
+            generate_all(&moves, state->current_board, state->side_to_move);
+            for (int i = 0; i < moves.count; ++i) {
+                Move m = moves.moves[i];
+                if (move_is_capture(m)) {
+                    char text[8];
+                    ASSERT_EQ(static_exchange(state->current_board, m),
+                              board_copy_exchange(state->current_board, m))
+                        << line << " then " << move_uci(m, text);
+                    ++compared;
+                }
+                if (depth == 0) continue;
+                make_move(state, m);
+                if (!king_attacked(state->current_board, state->side_to_move ^ 0x80))
+                    walk(depth - 1);
+                take_back(state);
+            }
+        };
+        walk(2);
+    }
+    EXPECT_GT(compared, 1000) << "perft.epd not found or without captures";
 }
