@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "eval/table_memory.h"
+
 PieceTableEntry table_build_scratch;
 PawnRecord pawn_build_scratch;
 
@@ -11,9 +13,13 @@ PawnRecord pawn_build_scratch;
 // count is at least 2), so the slot reads as empty.
 static constexpr uint64_t EMPTY_FIRST_SLOT_KEY = 1;
 
+// Without memory for the entries there is no cache; every user handles a null cache.
 PawnCache* pawn_cache_create(int32_t count) {
+    auto* entries =
+        static_cast<PawnRecord*>(table_memory_alloc(size_t(count) * sizeof(PawnRecord)));
+    if (!entries) return nullptr;
     auto* cache           = static_cast<PawnCache*>(std::calloc(1, sizeof(PawnCache)));
-    cache->entries        = static_cast<PawnRecord*>(std::calloc(count, sizeof(PawnRecord)));
+    cache->entries        = entries;
     cache->count          = count;
     cache->entries[0].key = EMPTY_FIRST_SLOT_KEY;
     return cache;
@@ -21,7 +27,7 @@ PawnCache* pawn_cache_create(int32_t count) {
 
 void pawn_cache_destroy(PawnCache* cache) {
     if (!cache) return;
-    std::free(cache->entries);
+    table_memory_free(cache->entries, size_t(cache->count) * sizeof(PawnRecord));
     std::free(cache);
 }
 
@@ -30,16 +36,19 @@ void pawn_cache_prefetch(const PawnCache* cache, uint64_t key) {
 }
 
 TableCache* table_cache_create(int32_t count) {
-    auto* cache    = static_cast<TableCache*>(std::calloc(1, sizeof(TableCache)));
-    cache->count   = count;
-    cache->entries = static_cast<PieceTableEntry*>(std::calloc(count, sizeof(PieceTableEntry)));
+    auto* entries =
+        static_cast<PieceTableEntry*>(table_memory_alloc(size_t(count) * sizeof(PieceTableEntry)));
+    if (!entries) return nullptr;
+    auto* cache           = static_cast<TableCache*>(std::calloc(1, sizeof(TableCache)));
+    cache->count          = count;
+    cache->entries        = entries;
     cache->entries[0].key = EMPTY_FIRST_SLOT_KEY;
     return cache;
 }
 
 void table_cache_destroy(TableCache* cache) {
     if (!cache) return;
-    std::free(cache->entries);
+    table_memory_free(cache->entries, size_t(cache->count) * sizeof(PieceTableEntry));
     std::free(cache);
 }
 
