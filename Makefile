@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 BUILD := build
 SAN_BUILD := build-sanitize
 
-.PHONY: all run test test-release test-sanitize install clean
+.PHONY: all run test test-release test-sanitize fuzz fuzz-position install clean
 
 all:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
@@ -22,6 +22,20 @@ test-sanitize:
 	cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTERN_SANITIZE=ON
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 	cd $(SAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Long fuzz runs by hand: the random protocol driver, and the libFuzzer position target.
+FUZZ_SECONDS ?= 600
+fuzz:
+	cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTERN_SANITIZE=ON
+	cmake --build $(SAN_BUILD) -j $(JOBS) --target tern uci_fuzz
+	$(SAN_BUILD)/tests/uci_fuzz $(SAN_BUILD)/tern $(FUZZ_SECONDS)
+
+fuzz-position:
+	cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTERN_FUZZER=ON
+	cmake --build build-fuzz -j $(JOBS) --target position_fuzz
+	mkdir -p build-fuzz/corpus build-fuzz/run
+	cut -d';' -f1 tests/data/perft.epd | awk '{ print > ("build-fuzz/corpus/perft" NR) }'
+	cd build-fuzz/run && ../tests/position_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=512 ../corpus
 
 install: all
 	install -d $(DESTDIR)$(PREFIX)/bin
