@@ -1,7 +1,5 @@
 #include "search/ordering.h"
 
-#include <algorithm>
-
 #include "engine/game_state.h"
 #include "movegen/movegen.h"
 #include "search/exchange.h"
@@ -166,19 +164,15 @@ const int32_t* sort_scores = nullptr;
 
 int compare_sort_scores(int32_t a, int32_t b) { return sort_scores[b] - sort_scores[a]; }
 
-// Each entry becomes one number, score above and position below, so the insertion sort
-// compares plain integers; equal scores then keep their order without a second test.
+// Insertion sort: stable when only strictly lower scores make way, and faster than the
+// library sorts on lists of this size (quiescence lists hold a handful of moves).
 void sort_move_indices(const int32_t* scores, int32_t* indices, int count) {
     sort_scores = scores;
-    if (count > MAX_MOVES) count = MAX_MOVES;
-    uint64_t keys[MAX_MOVES];
-    int32_t original[MAX_MOVES];
-    for (int i = 0; i < count; ++i) {
-        original[i]           = indices[i];
-        const uint32_t biased = uint32_t(scores[indices[i]]) ^ 0x80000000u;
-        keys[i]               = uint64_t(biased) << 32 | uint32_t(MAX_MOVES - i);
+    for (int i = 1; i < count; ++i) {
+        const int32_t index = indices[i], score = scores[index];
+        int j = i;
+        for (; j > 0 && scores[indices[j - 1]] < score; --j)
+            indices[j] = indices[j - 1];
+        indices[j] = index;
     }
-    std::sort(keys, keys + count, [](uint64_t a, uint64_t b) { return a > b; });
-    for (int i = 0; i < count; ++i)
-        indices[i] = original[MAX_MOVES - int(uint32_t(keys[i]))];
 }

@@ -1,5 +1,6 @@
 #include "search/ordering.h"
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -155,6 +156,22 @@ TEST(OrderingSort, DescendingAndStableThroughIndices) {
         EXPECT_EQ(indices[i], expected[i]) << i;
     EXPECT_GT(compare_sort_scores(0, 3), 0); // index 3 sorts before index 0
     EXPECT_EQ(compare_sort_scores(0, 2), 0);
+}
+
+// A full list with many ties, sorted through an index array that is not the identity:
+// the order must be the library's stable sort of the same indices.
+TEST(OrderingSort, FullListMatchesAStableSort) {
+    int32_t scores[MAX_MOVES], indices[MAX_MOVES], expected[MAX_MOVES];
+    uint32_t seed = 12345;
+    for (int i = 0; i < MAX_MOVES; ++i) {
+        seed       = seed * 1103515245u + 12345u;
+        scores[i]  = int32_t(seed >> 16) % 40 - 20 + (i % 17 == 0 ? 100000 : 0);
+        indices[i] = expected[i] = (i * 7) % MAX_MOVES;
+    }
+    std::stable_sort(expected, expected + MAX_MOVES,
+                     [&](int32_t a, int32_t b) { return scores[a] > scores[b]; });
+    sort_move_indices(scores, indices, MAX_MOVES);
+    EXPECT_TRUE(std::equal(indices, indices + MAX_MOVES, expected));
 }
 
 TEST(OrderingTable, BlackMirrorsWhite) {
