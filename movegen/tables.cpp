@@ -33,6 +33,8 @@ const Bitboard anti_mask[15] = {
 
 int32_t diag_index[64];
 int32_t anti_index[64];
+Bitboard diag_line[64];
+Bitboard anti_line[64];
 Bitboard knight_attacks[64];
 Bitboard king_attacks[64];
 Bitboard rank_attacks[64][64];
@@ -205,6 +207,8 @@ void init_square_indices() {
     for (int sq = 0; sq < 64; ++sq) {
         diag_index[sq] = (sq >> 3) - (sq & 7) + 7;
         anti_index[sq] = (sq >> 3) + (sq & 7);
+        diag_line[sq]  = diag_mask[diag_index[sq]];
+        anti_line[sq]  = anti_mask[anti_index[sq]];
     }
 }
 

@@ -9,6 +9,9 @@ extern const Bitboard anti_mask[15]; // a = rank + file
 
 extern int32_t diag_index[64];
 extern int32_t anti_index[64];
+// Each square's own diagonal masks, so that an index needs one load, not two.
+extern Bitboard diag_line[64]; // diag_mask[diag_index[sq]]
+extern Bitboard anti_line[64]; // anti_mask[anti_index[sq]]
 extern Bitboard knight_attacks[64];
 extern Bitboard king_attacks[64];
 extern Bitboard rank_attacks[64][64];
@@ -44,10 +47,10 @@ inline int file_index(int sq, Bitboard occ) {
     return (((occ >> (sq & 7)) & 0x0101010101010101ull) * 0x0004081020408000ull) >> 58;
 }
 inline int diagonal_index(int sq, Bitboard occ) {
-    return ((occ & diag_mask[diag_index[sq]]) * 0x0202020202020202ull) >> 58;
+    return ((occ & diag_line[sq]) * 0x0202020202020202ull) >> 58;
 }
 inline int antidiagonal_index(int sq, Bitboard occ) {
-    return ((occ & anti_mask[anti_index[sq]]) * 0x0202020202020202ull) >> 58;
+    return ((occ & anti_line[sq]) * 0x0202020202020202ull) >> 58;
 }
 
 inline Bitboard rook_attacks_from(int sq, Bitboard occ) {
