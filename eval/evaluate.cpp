@@ -253,7 +253,7 @@ template <bool Traced>
 int32_t evaluate_sum(GameState* state, int colour, int32_t alpha, int32_t beta, EvalTrace* trace) {
     const Board* b = state->current_board;
     pawn_cache_prefetch(state->pawn_cache, b->pawn_key);
-    AttackSets attacks{};
+    AttackSets attacks; // every set is assigned below; zeroing it here would cost a block fill
     Material m = count_material(b, colour ? BLACK : WHITE);
     Tally<Traced> t{trace};
 

@@ -309,22 +309,21 @@ void rook_pawn_terms(PieceTableEntry* e, const PawnRecord* record, Bitboard wp, 
 
 // ---- scoring ----
 
-// Cached tables for `key`, built into the shared scratch record on a miss.
+// Cached tables for `key`. A miss builds them straight into the key's slot, which is what
+// building a copy and storing it would leave there; without a cache, into the scratch record.
 template <typename Build>
 const PieceTableEntry* tables_for(TableCache* cache, uint64_t key, Build build) {
     if (const PieceTableEntry* hit = table_cache_find(cache, key)) return hit;
-    PieceTableEntry* scratch = &table_build_scratch;
-    build(scratch);
-    scratch->key = key;
-    table_cache_store(cache, key, scratch);
-    return scratch;
+    PieceTableEntry* entry = cache ? table_cache_slot(cache, key) : &table_build_scratch;
+    build(entry);
+    entry->key = key;
+    return entry;
 }
 
 int32_t bishop_side_score(const Board* board, const int8_t table[64], int colour, Bitboard occ,
                           Bitboard& attacks, Bitboard& xrays) {
     Bitboard bishops = board_pieces(board, colour, BISHOP_INDEX);
-    if (!bishops) return 0;
-    int32_t sum   = 0;
+    int32_t sum      = 0;
     Bitboard seen = 0, behind = 0;
     for (Bitboard set = bishops; set;) {
         int sq = pop_low(set);
@@ -333,8 +332,8 @@ int32_t bishop_side_score(const Board* board, const int8_t table[64], int colour
         seen |= diag_attacks[sq][di] | anti_attacks[sq][ai];
         behind |= diag_xray[sq][di] | anti_xray[sq][ai];
     }
-    attacks |= seen;
-    xrays |= behind;
+    attacks = seen;
+    xrays   = behind;
     return sum + bit_count(seen) + bit_count(seen & RING) + bit_count(seen & CENTRE) +
            bit_count(behind & RING) / 2;
 }
@@ -346,9 +345,8 @@ int32_t bishop_side_score(const Board* board, const int8_t table[64], int colour
 int32_t rook_side_score(const Board* board, const int8_t table[64], int colour, Bitboard occ,
                         Bitboard& attacks, Bitboard* xrays) {
     Bitboard rooks = board_pieces(board, colour, ROOK_INDEX);
-    if (!rooks) return 0;
     int32_t sum    = 0;
-    Bitboard seen  = 0;
+    Bitboard seen = 0, behind = 0;
     bool connected = false;
     for (Bitboard set = rooks; set;) {
         int sq = pop_low(set);
@@ -357,9 +355,10 @@ int32_t rook_side_score(const Board* board, const int8_t table[64], int colour, 
         sum += table[sq] + bit_count(hits) - 7;
         connected |= (hits & rooks) != 0;
         seen |= hits;
-        if (xrays) *xrays |= rank_xray[sq][ri] | file_xray[sq][fi];
+        if (xrays) behind |= rank_xray[sq][ri] | file_xray[sq][fi];
     }
-    attacks |= seen;
+    attacks = seen;
+    if (xrays) *xrays = behind;
     if (connected) {
         int lowest = bit_low(rooks), second = bit_low(rooks & (rooks - 1));
         if ((lowest & 7) == (second & 7))
@@ -397,6 +396,7 @@ int32_t knight_terms(GameState* state, const PawnRecord* record, const int kings
                      Bitboard attacks[2]) {
     (void)kings;
     const Board* board = state->current_board;
+    attacks[WHITE] = attacks[BLACK] = 0;
     if (!board->piece_bb[KNIGHT_INDEX]) return 0;
     const PieceTableEntry* e =
         tables_for(state->eval_cache[KNIGHT_TABLES], board->pawn_key,
@@ -441,6 +441,7 @@ int32_t bishop_terms(GameState* state, const PawnRecord* record, const int kings
                      Bitboard attacks[2], Bitboard xrays[2]) {
     (void)kings;
     const Board* board = state->current_board;
+    attacks[WHITE] = attacks[BLACK] = xrays[WHITE] = xrays[BLACK] = 0;
     if (!board->piece_bb[BISHOP_INDEX]) return 0;
     const PieceTableEntry* e =
         tables_for(state->eval_cache[BISHOP_TABLES], bishop_table_key(board),
@@ -453,6 +454,8 @@ int32_t bishop_terms(GameState* state, const PawnRecord* record, const int kings
 int32_t rook_terms(GameState* state, const PawnRecord* record, const int kings[2],
                    Bitboard attacks[2], Bitboard xrays[2]) {
     const Board* board = state->current_board;
+    attacks[WHITE] = attacks[BLACK] = 0;
+    if (xrays) xrays[WHITE] = xrays[BLACK] = 0;
     if (!board->piece_bb[ROOK_INDEX]) return 0;
     const PieceTableEntry* e = tables_for(
         state->eval_cache[ROOK_TABLES], rook_table_key(board, kings[WHITE], kings[BLACK]),
@@ -470,6 +473,8 @@ int32_t queen_attacks(GameState* state, const PawnRecord* record, const int king
     (void)kings;
     const Board* board = state->current_board;
     Bitboard queens    = board->piece_bb[QUEEN_INDEX];
+    attacks[WHITE] = attacks[BLACK] = 0;
+    if (xrays) xrays[WHITE] = xrays[BLACK] = 0;
     if (!queens) return 0;
     Bitboard occ = board_occupied(board);
     for (int c = WHITE; c <= BLACK; c++) {
@@ -484,8 +489,8 @@ int32_t queen_attacks(GameState* state, const PawnRecord* record, const int king
                 behind |=
                     rank_xray[sq][ri] | file_xray[sq][fi] | diag_xray[sq][di] | anti_xray[sq][ai];
         }
-        attacks[c] |= seen;
-        if (xrays) xrays[c] |= behind;
+        attacks[c] = seen;
+        if (xrays) xrays[c] = behind;
     }
     return 0;
 }

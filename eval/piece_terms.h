@@ -10,8 +10,9 @@
 
 struct GameState;
 
-// Per-evaluation attack sets by colour; zeroed before the piece routines fill them. Only
-// the bishops' x-rays are kept: they score, the rooks' and queens' would not be read.
+// Per-evaluation attack sets by colour; each piece routine sets its own (to 0 without such
+// pieces). Only the bishops' x-rays are kept: they score, the rooks' and queens' would not
+// be read.
 struct AttackSets {
     Bitboard pawns[2];
     Bitboard knights[2];
