@@ -107,7 +107,7 @@ int pawn_count_term(const Material& m) {
     return v;
 }
 
-int development_term(const Board* b, const Material& m) {
+[[gnu::always_inline]] inline int development_term(const Board* b, const Material& m) {
     if (bit_count(b->unmoved & DEVELOPMENT_HOMES) < 5) return 0;
     Bitboard own = b->colour_bb[m.s], opp = b->colour_bb[m.o];
     Bitboard pawns = b->piece_bb[PAWN_INDEX], knights = b->piece_bb[KNIGHT_INDEX];
@@ -141,7 +141,8 @@ bool can_castle(const Board* b, int colour) {
            (b->unmoved & board_pieces(b, colour, ROOK_INDEX));
 }
 
-int castling_term(const Board* b, const Board* root, const Material& m) {
+[[gnu::always_inline]] inline int castling_term(const Board* b, const Board* root,
+                                                const Material& m) {
     // Once both kings have moved, in the root and now, no colour can castle.
     if (!((b->unmoved | root->unmoved) & (b->piece_bb[KING_INDEX] | root->piece_bb[KING_INDEX])))
         return 0;
@@ -156,7 +157,8 @@ int castling_term(const Board* b, const Board* root, const Material& m) {
     return v;
 }
 
-int pawn_structure_term(const Board* b, const PawnRecord* record, const Material& m) {
+[[gnu::always_inline]] inline int pawn_structure_term(const Board* b, const PawnRecord* record,
+                                                      const Material& m) {
     int heavy   = m.heavy[WHITE] + m.heavy[BLACK];
     int doubled = bit_count(record->doubled & b->colour_bb[m.o]) -
                   bit_count(record->doubled & b->colour_bb[m.s]);
@@ -171,7 +173,8 @@ int pawn_structure_term(const Board* b, const PawnRecord* record, const Material
 
 Bitboard in_front(Bitboard pawns, int colour) { return colour == WHITE ? pawns << 8 : pawns >> 8; }
 
-int blockade_term(const Board* b, const PawnRecord* record, const Material& m) {
+[[gnu::always_inline]] inline int blockade_term(const Board* b, const PawnRecord* record,
+                                                const Material& m) {
     Bitboard own = b->colour_bb[m.s], opp = b->colour_bb[m.o];
     Bitboard enemy_stops = in_front(record->passed & opp & b->piece_bb[PAWN_INDEX], m.o);
     Bitboard own_stops   = in_front(record->passed & own & b->piece_bb[PAWN_INDEX], m.s);
@@ -182,7 +185,7 @@ int blockade_term(const Board* b, const PawnRecord* record, const Material& m) {
     return v + 15 * bit_count(own & weak_of_opp) - 15 * bit_count(opp & weak_of_own);
 }
 
-int mobility_term(const AttackSets& a, const Material& m) {
+[[gnu::always_inline]] inline int mobility_term(const AttackSets& a, const Material& m) {
     Bitboard all[2];
     for (int c = WHITE; c <= BLACK; c++)
         all[c] = a.pawns[c] | a.knights[c] | a.bishops[c] | a.rooks[c] | a.queens[c];
@@ -197,7 +200,8 @@ int mobility_term(const AttackSets& a, const Material& m) {
 
 // The unstoppable-passer rule needs two connected passers on the sixth rank or beyond;
 // testing that here spares the call at almost every node.
-int passer_runs(const Board* b, const PawnRecord* record, const Material& m, int passer_side) {
+[[gnu::always_inline]] inline int passer_runs(const Board* b, const PawnRecord* record,
+                                              const Material& m, int passer_side) {
     constexpr Bitboard far[2] = {0xFFFFFF0000000000ull, 0x0000000000FFFFFFull};
     if (bit_count(record->connected_passed & b->colour_bb[passer_side] & far[passer_side]) < 2)
         return 0;

@@ -83,8 +83,9 @@ Attackers attackers_of(const AttackSets* a, int colour) {
 }
 
 // Attack units against the king of `colour` on square k.
-int danger_units(const Board* board, int colour, int k, int enemy_king, const Attackers& enemy,
-                 Bitboard defended) {
+[[gnu::always_inline]] inline int danger_units(const Board* board, int colour, int k,
+                                               int enemy_king, const Attackers& enemy,
+                                               Bitboard defended) {
     Bitboard zone       = king_attacks[k];
     Bitboard enemy_near = king_attacks[enemy_king];
     int rank            = relative_rank(k, colour);

@@ -320,8 +320,9 @@ const PieceTableEntry* tables_for(TableCache* cache, uint64_t key, Build build) 
     return entry;
 }
 
-int32_t bishop_side_score(const Board* board, const int8_t table[64], int colour, Bitboard occ,
-                          Bitboard& attacks, Bitboard& xrays) {
+[[gnu::always_inline]] inline int32_t bishop_side_score(const Board* board, const int8_t table[64],
+                                                        int colour, Bitboard occ, Bitboard& attacks,
+                                                        Bitboard& xrays) {
     Bitboard bishops = board_pieces(board, colour, BISHOP_INDEX);
     int32_t sum      = 0;
     Bitboard seen = 0, behind = 0;
@@ -342,8 +343,9 @@ int32_t bishop_side_score(const Board* board, const int8_t table[64], int colour
 // Taking the rooks from h8 down, the pair bonus needs a rook that attacks one taken after
 // it; rooks see each other both ways, so that is any two rooks seeing each other, and the
 // last two taken are the two on the lowest squares.
-int32_t rook_side_score(const Board* board, const int8_t table[64], int colour, Bitboard occ,
-                        Bitboard& attacks, Bitboard* xrays) {
+[[gnu::always_inline]] inline int32_t rook_side_score(const Board* board, const int8_t table[64],
+                                                      int colour, Bitboard occ, Bitboard& attacks,
+                                                      Bitboard* xrays) {
     Bitboard rooks = board_pieces(board, colour, ROOK_INDEX);
     int32_t sum    = 0;
     Bitboard seen = 0, behind = 0;
