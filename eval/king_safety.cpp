@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#ifdef __SSE4_1__
+#include <smmintrin.h>
+#endif
+
 #include "engine/game_state.h"
 #include "eval/bit_sets.h"
 #include "eval/cache_keys.h"
@@ -47,7 +51,8 @@ constexpr KingStart king_start = [] {
 void king_shelter_tables(const PawnRecord* record, PieceTableEntry* e) {
     unsigned open   = record->open_files;
     unsigned beside = ((open << 1) | (open >> 1)) & ~open & 0xFF;
-    int8_t white[8], black[8];
+    // The file terms for two ranks, so that the tables fill sixteen squares at a time.
+    int8_t white[16], black[16];
     for (int f = 0; f < 8; f++) {
         unsigned bit = 1u << f;
         int w = 0, b = 0;
@@ -55,20 +60,42 @@ void king_shelter_tables(const PawnRecord* record, PieceTableEntry* e) {
         if (beside & bit) w -= 15, b -= 15;
         if (record->black_only_files & bit) w -= 20, b -= 10;
         if (record->white_only_files & bit) w -= 10, b -= 20;
-        white[f] = int8_t(w);
-        black[f] = int8_t(b);
+        white[f] = white[f + 8] = int8_t(w);
+        black[f] = black[f + 8] = int8_t(b);
     }
-    for (int sq = 0; sq < 64; sq++) {
-        e->white_table[sq] = int8_t(king_start.shelter[WHITE][sq] + white[sq & 7]);
-        e->black_table[sq] = int8_t(king_start.shelter[BLACK][sq] + black[sq & 7]);
-    }
+    for (int sq = 0; sq < 64; sq += 16)
+        for (int i = 0; i < 16; i++) {
+            e->white_table[sq + i] = int8_t(king_start.shelter[WHITE][sq + i] + white[i]);
+            e->black_table[sq + i] = int8_t(king_start.shelter[BLACK][sq + i] + black[i]);
+        }
 }
 
 // Shelter counts while material is on; centralisation takes over as it comes off.
 void blend_towards_centre(int8_t table[64], int phase) {
     if (phase == 16) return; // (T x 10) / 10
+#ifdef __SSE4_1__
+    // Eight squares at a time in 16 bits (the sums stay far inside), dividing as the
+    // compiler does: the high half of x * 26215, shifted by two, then one up when negative.
+    const __m128i shelter_weight = _mm_set1_epi16(int16_t(phase - 6));
+    const __m128i centre_weight  = _mm_set1_epi16(int16_t(16 - phase));
+    const __m128i low_bytes      = _mm_set1_epi16(0xFF);
+    for (int sq = 0; sq < 64; sq += 8) {
+        auto* row = reinterpret_cast<__m128i*>(table + sq);
+        __m128i t = _mm_cvtepi8_epi16(_mm_loadl_epi64(row));
+        __m128i c = _mm_cvtepi8_epi16(
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(king_start.centre + sq)));
+        __m128i x =
+            _mm_add_epi16(_mm_mullo_epi16(t, shelter_weight), _mm_mullo_epi16(c, centre_weight));
+        __m128i q = _mm_srai_epi16(_mm_mulhi_epi16(x, _mm_set1_epi16(26215)), 2);
+        q         = _mm_sub_epi16(q, _mm_srai_epi16(x, 15));
+        // int8_t() keeps the low byte.
+        __m128i bytes = _mm_packus_epi16(_mm_and_si128(q, low_bytes), _mm_setzero_si128());
+        _mm_storel_epi64(row, bytes);
+    }
+#else
     for (int sq = 0; sq < 64; sq++)
         table[sq] = int8_t((table[sq] * (phase - 6) + king_start.centre[sq] * (16 - phase)) / 10);
+#endif
 }
 
 struct Attackers {
@@ -117,11 +144,11 @@ const PieceTableEntry* king_tables(GameState* state, const PawnRecord* record, i
     TableCache* cache = state->eval_cache[KING_TABLES];
     uint64_t key      = king_table_key(state->current_board, phase);
     if (const PieceTableEntry* hit = table_cache_find(cache, key)) return hit;
-    PieceTableEntry* scratch = &table_build_scratch;
-    king_tables_build(record, phase, scratch);
-    scratch->key = key;
-    table_cache_store(cache, key, scratch);
-    return scratch;
+    // Built straight into the key's slot: what building a copy and storing it would leave.
+    PieceTableEntry* entry = cache ? table_cache_slot(cache, key) : &table_build_scratch;
+    king_tables_build(record, phase, entry);
+    entry->key = key;
+    return entry;
 }
 
 int32_t king_term(GameState* state, const PawnRecord* record, int phase,

@@ -52,6 +52,32 @@ TEST(KingTablesTest, ShelterFilesAndBlend) {
     }
 }
 
+// Every phase from 7 up blends the phase-16 shelter tables with the centre values, the
+// division truncating towards zero and the result kept to 8 bits, negative values and
+// wrapped entries included; phases above 16 (promoted pieces) weigh the centre negatively.
+TEST(KingTablesTest, BlendAtEveryPhaseMatchesTheFormula) {
+    for (const char* pieces : {"Pa2 Pb2 Pc2 Pd2 Pe2 Pf2 Pg2 Ph2 pa7 pb7 pc7 pd7 pe7 pf7 pg7 ph7",
+                               "", "pb7", "Pc2 Pd3 Pe4 pf7 pg6 ph5"}) {
+        Board board              = board_from(pieces);
+        const PawnRecord* record = pawn_structure(nullptr, &board);
+        PieceTableEntry shelter{};
+        king_tables_build(record, 16, &shelter);
+        for (int phase = 7; phase <= 40; ++phase) {
+            PieceTableEntry entry{};
+            king_tables_build(record, phase, &entry);
+            for (int sq = 0; sq < 64; ++sq) {
+                auto blend = [&](int t) {
+                    return int8_t((t * (phase - 6) + centre(sq) * (16 - phase)) / 10);
+                };
+                ASSERT_EQ(entry.white_table[sq], blend(shelter.white_table[sq]))
+                    << pieces << " / " << phase << " " << sq;
+                ASSERT_EQ(entry.black_table[sq], blend(shelter.black_table[sq]))
+                    << pieces << " / " << phase << " " << sq;
+            }
+        }
+    }
+}
+
 // King danger in isolation: the attack sets are given by hand, the placement subtracted.
 struct DangerCase {
     const char* pieces;
