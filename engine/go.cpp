@@ -13,6 +13,7 @@
 #include "engine/search_control.h"
 #include "engine/time_control.h"
 #include "engine/uci.h"
+#include "movegen/legality.h"
 #include "movegen/movegen.h"
 #include "search/search.h"
 
@@ -68,24 +69,11 @@ bool read_parameters(GameState* state, const char* line, int* depth_limit) {
     return limit_read;
 }
 
-// Legal for the side to move: made, and the mover's king is not left attacked.
-bool is_legal(GameState* state, Move move) {
-    // make_move refuses a full history; the take-back below would then undo another move.
-    if (state->ply_count + 1 >= state->history_capacity) return false;
-    int mover = state->side_to_move;
-    make_move(state, move);
-    const Board* board = state->current_board;
-    Bitboard king      = board_pieces(board, mover >> 7, KING_INDEX);
-    bool legal         = !king || !square_attacked(board, bit_high(king), mover ^ BLACK_BIT);
-    take_back(state);
-    return legal;
-}
-
 Move first_legal_move(GameState* state) {
     MoveList list;
     generate_all(&list, state->current_board, state->side_to_move);
     for (int i = 0; i < list.count; ++i)
-        if (is_legal(state, list.moves[i])) return list.moves[i];
+        if (move_is_legal(state, list.moves[i])) return list.moves[i];
     return NULL_MOVE;
 }
 
@@ -96,7 +84,7 @@ bool ponder_is_legal(GameState* state, Move ponder) {
     generate_all(&list, state->current_board, state->side_to_move);
     Move wanted = move_generated(ponder);
     for (int i = 0; i < list.count; ++i)
-        if (list.moves[i] == wanted) return is_legal(state, list.moves[i]);
+        if (list.moves[i] == wanted) return move_is_legal(state, list.moves[i]);
     return false;
 }
 

@@ -6,6 +6,7 @@
 #include "board/repetition.h"
 #include "engine/game_state.h"
 #include "eval/evaluate.h"
+#include "movegen/legality.h"
 #include "search/exchange.h"
 #include "search/random.h"
 #include "search/trans_table.h"
@@ -31,16 +32,6 @@ void sort_root(RootMoves* root, bool by_nodes) {
             order[j] = order[j - 1];
         order[j] = moving;
     }
-}
-
-bool leaves_king_attacked(GameState* state, Move move) {
-    const int mover = move_colour(move);
-    make_move(state, move);
-    const Board* board  = state->current_board;
-    const int king      = bit_high(board_pieces(board, mover, KING_INDEX));
-    const bool attacked = square_attacked(board, king, mover ? 0 : BLACK_BIT);
-    take_back(state);
-    return attacked;
 }
 
 int promotion_value(Move move) { return type_value(move_promotion(move) & 0x3F); }
@@ -75,7 +66,7 @@ int prepare_root_moves(GameState* state, RootMoves* root, const TransEntry* entr
         root->nodes[i]    = 0;
         const int32_t e   = evaluate(state, state->side_to_move, -100000, 100000);
         root->estimate[i] = e;
-        if (leaves_king_attacked(state, move)) {
+        if (!move_is_legal(state, move)) {
             root->key[i]   = ROOT_ILLEGAL;
             root->nodes[i] = ROOT_ILLEGAL;
             --legal;

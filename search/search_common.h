@@ -5,22 +5,10 @@
 
 #include "board/make_move.h"
 #include "engine/game_state.h"
+#include "movegen/legality.h"
 #include "movegen/movegen.h"
 
 constexpr int32_t MATE_SCORE = 100000;
-
-// Makes the move; if it leaves the mover's king attacked, takes it back and returns false.
-inline bool make_legal_move(GameState* state, Move move) {
-    make_move(state, move);
-    const Board* board = state->current_board;
-    int mover          = (state->side_to_move ^ BLACK_BIT) >> 7;
-    int king           = bit_high(board_pieces(board, mover, KING_INDEX));
-    if (square_attacked(board, king, state->side_to_move)) {
-        take_back(state);
-        return false;
-    }
-    return true;
-}
 
 // A mate score passing up one ply moves one step toward zero.
 inline int32_t mate_step(int32_t score) {

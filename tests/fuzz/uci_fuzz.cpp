@@ -24,6 +24,7 @@
 #include "board/fen.h"
 #include "board/make_move.h"
 #include "engine/game_state.h"
+#include "movegen/legality.h"
 #include "movegen/movegen.h"
 #include "movegen/tables.h"
 
@@ -110,15 +111,8 @@ class Generator {
             MoveList list;
             generate_all(&list, g->current_board, g->side_to_move);
             std::vector<Move> legal;
-            for (int k = 0; k < list.count; ++k) {
-                make_move(g, list.moves[k]);
-                const Board* b = g->current_board;
-                int mover      = g->side_to_move ^ 0x80;
-                int king       = bit_high(board_pieces(b, mover >> 7, KING_INDEX));
-                bool ok        = !square_attacked(b, king, g->side_to_move);
-                take_back(g);
-                if (ok) legal.push_back(list.moves[k]);
-            }
+            for (int k = 0; k < list.count; ++k)
+                if (move_is_legal(g, list.moves[k])) legal.push_back(list.moves[k]);
             if (legal.empty()) break;
             Move m = legal[pick(0, int(legal.size()) - 1)];
             char text[8];

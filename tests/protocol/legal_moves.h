@@ -8,6 +8,7 @@
 #include "board/fen.h"
 #include "board/make_move.h"
 #include "engine/game_state.h"
+#include "movegen/legality.h"
 #include "movegen/movegen.h"
 #include "movegen/tables.h"
 
@@ -21,13 +22,8 @@ inline std::set<std::string> legal_moves(const std::string& fen, const std::stri
         MoveList list;
         generate_all(&list, state->current_board, state->side_to_move);
         for (int i = 0; i < list.count; ++i) {
-            int mover = state->side_to_move;
-            make_move(state, list.moves[i]);
-            Bitboard king = board_pieces(state->current_board, mover >> 7, KING_INDEX);
-            bool ok       = !square_attacked(state->current_board, bit_high(king), mover ^ 0x80);
-            take_back(state);
             char text[6];
-            if (ok) out->insert(move_uci(list.moves[i], text));
+            if (move_is_legal(state, list.moves[i])) out->insert(move_uci(list.moves[i], text));
         }
     };
     std::istringstream tokens(moves);

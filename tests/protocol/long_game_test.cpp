@@ -5,6 +5,7 @@
 
 #include "board/make_move.h"
 #include "engine/game_state.h"
+#include "movegen/legality.h"
 #include "movegen/movegen.h"
 #include "movegen/tables.h"
 #include "protocol/engine_process.h"
@@ -16,13 +17,10 @@ const char* const START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQk
 
 // 0 illegal, 1 legal and gives check, 2 legal and quiet for the king.
 int legality(GameState* state, Move move) {
-    int mover = state->side_to_move;
-    make_move(state, move);
-    Bitboard king = board_pieces(state->current_board, mover >> 7, KING_INDEX);
-    bool safe     = !square_attacked(state->current_board, bit_high(king), mover ^ BLACK_BIT);
-    bool check    = state->current_board->in_check;
+    if (!make_legal_move(state, move)) return 0;
+    bool check = state->current_board->in_check;
     take_back(state);
-    return safe ? (check ? 1 : 2) : 0;
+    return check ? 1 : 2;
 }
 
 // A legal game that avoids captures and checks, so it neither ends nor runs out of pawns
