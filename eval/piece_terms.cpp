@@ -421,20 +421,23 @@ namespace {
 
 // The bishop tables follow from the pawns alone, but their key also mixes in which pawns are
 // blocked, so one pawn structure turns up under many keys (which often share a slot). The
-// tables last built are kept by pawn key, and a miss under such a key copies them.
-struct {
+// tables of recent pawn structures are kept by pawn key, and a miss under such a key copies
+// them. One evaluation runs at a time.
+struct BishopTablesMemo {
     uint64_t pawn_key;
     bool valid;
     PieceTableEntry tables;
-} last_bishop_tables;
+};
+BishopTablesMemo bishop_tables_memo[64];
 
 void bishop_tables_fill(const Board* board, const PawnRecord* record, PieceTableEntry* out) {
-    if (!last_bishop_tables.valid || last_bishop_tables.pawn_key != board->pawn_key) {
-        bishop_tables_build(board, record, &last_bishop_tables.tables);
-        last_bishop_tables.pawn_key = board->pawn_key;
-        last_bishop_tables.valid    = true;
+    BishopTablesMemo& memo = bishop_tables_memo[(board->pawn_key * 0x9E3779B97F4A7C15ull) >> 58];
+    if (!memo.valid || memo.pawn_key != board->pawn_key) {
+        bishop_tables_build(board, record, &memo.tables);
+        memo.pawn_key = board->pawn_key;
+        memo.valid    = true;
     }
-    *out = last_bishop_tables.tables;
+    *out = memo.tables;
 }
 
 } // namespace
