@@ -164,10 +164,11 @@ const int32_t* sort_scores = nullptr;
 
 int compare_sort_scores(int32_t a, int32_t b) { return sort_scores[b] - sort_scores[a]; }
 
-// Insertion sort: stable when only strictly lower scores make way, and faster than the
-// library sorts on lists of this size (quiescence lists hold a handful of moves).
-void sort_move_indices(const int32_t* scores, int32_t* indices, int count) {
-    sort_scores = scores;
+namespace {
+
+// Stable when only strictly lower scores make way; fast on the short lists of the
+// quiescence search.
+void insertion_sort(const int32_t* scores, int32_t* indices, int count) {
     for (int i = 1; i < count; ++i) {
         const int32_t index = indices[i], score = scores[index];
         int j = i;
@@ -175,4 +176,39 @@ void sort_move_indices(const int32_t* scores, int32_t* indices, int count) {
             indices[j] = indices[j - 1];
         indices[j] = index;
     }
+}
+
+constexpr int RANK_SCORE_MAX = 29; // (16 * 7 + 7) / 4
+constexpr int LONG_LIST      = 16;
+
+} // namespace
+
+// Most of a long list are plain quiet moves, scored by rank alone (0 to 29). A counting
+// pass lays the list out stably in 32 groups: scores above 29, each score from 29 down to
+// 0, scores below 0; then only the first and the last group need sorting.
+void sort_move_indices(const int32_t* scores, int32_t* indices, int count) {
+    sort_scores = scores;
+    if (count <= LONG_LIST) {
+        insertion_sort(scores, indices, count);
+        return;
+    }
+    constexpr int GROUPS = RANK_SCORE_MAX + 3;
+    int32_t group_of[MAX_MOVES], original[MAX_MOVES];
+    int start[GROUPS + 1] = {};
+    for (int i = 0; i < count; ++i) {
+        const int32_t index = indices[i], score = scores[index];
+        const int group = score > RANK_SCORE_MAX ? 0
+                          : score < 0            ? GROUPS - 1
+                                                 : RANK_SCORE_MAX + 1 - score;
+        original[i]     = index;
+        group_of[i]     = group;
+        ++start[group + 1];
+    }
+    for (int g = 1; g <= GROUPS; ++g)
+        start[g] += start[g - 1];
+    const int above = start[1], below = start[GROUPS - 1];
+    for (int i = 0; i < count; ++i)
+        indices[start[group_of[i]]++] = original[i];
+    insertion_sort(scores, indices, above);
+    insertion_sort(scores, indices + below, count - below);
 }

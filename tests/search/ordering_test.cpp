@@ -158,14 +158,15 @@ TEST(OrderingSort, DescendingAndStableThroughIndices) {
     EXPECT_EQ(compare_sort_scores(0, 2), 0);
 }
 
-// A full list with many ties, sorted through an index array that is not the identity:
-// the order must be the library's stable sort of the same indices.
+// A full list with many ties and scores on both sides of the quiet moves' range 0..29,
+// sorted through an index array that is not the identity: the order must be the library's
+// stable sort of the same indices.
 TEST(OrderingSort, FullListMatchesAStableSort) {
     int32_t scores[MAX_MOVES], indices[MAX_MOVES], expected[MAX_MOVES];
     uint32_t seed = 12345;
     for (int i = 0; i < MAX_MOVES; ++i) {
         seed       = seed * 1103515245u + 12345u;
-        scores[i]  = int32_t(seed >> 16) % 40 - 20 + (i % 17 == 0 ? 100000 : 0);
+        scores[i]  = int32_t(seed >> 16) % 60 - 20 + (i % 17 == 0 ? 100000 : 0);
         indices[i] = expected[i] = (i * 7) % MAX_MOVES;
     }
     std::stable_sort(expected, expected + MAX_MOVES,
