@@ -24,13 +24,15 @@ Bitboard attackers_within(const Board* board, int square, Bitboard occupied) {
 constexpr int exchange_value[6] = {100, 325, 325, 550, 975, 0};
 
 // Value of the piece on the square, 0 when empty. The bitboards are disjoint, so the piece's
-// one-hot type gathers without branches.
+// one-hot type gathers without branches; the king's bit stands in for an empty square, as
+// both are worth nothing.
 int value_at(const Board* board, int square) {
-    unsigned type = 0;
-    for (int index = 0; index < 6; ++index)
+    unsigned type = 1u << KING_INDEX;
+    for (int index = 0; index < KING_INDEX; ++index)
         type |= unsigned((board->piece_bb[index] >> square) & 1) << index;
-    return type ? exchange_value[__builtin_ctz(type)] : 0;
+    return exchange_value[__builtin_ctz(type)];
 }
+
 } // namespace
 
 Bitboard square_attackers(const Board* board, int square) {
