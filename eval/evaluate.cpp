@@ -253,12 +253,15 @@ template <bool Traced> struct Tally {
     }
 };
 
-template <bool Traced>
-int32_t evaluate_sum(GameState* state, int colour, int32_t alpha, int32_t beta, EvalTrace* trace) {
+// One instance per side to move: with the side a constant, the material counts stay in
+// registers and every colour-indexed read is fixed.
+template <bool Traced, int Side>
+int32_t evaluate_sum(GameState* state, int32_t alpha, int32_t beta, EvalTrace* trace) {
     const Board* b = state->current_board;
     pawn_cache_prefetch(state->pawn_cache, b->pawn_key);
     AttackSets attacks; // every set is assigned below; zeroing it here would cost a block fill
-    Material m = count_material(b, colour ? BLACK : WHITE);
+    Material m         = count_material(b, Side);
+    const int kings[2] = {m.kings[WHITE], m.kings[BLACK]}; // for the routines out of line
     Tally<Traced> t{trace};
 
     int32_t final_score;
@@ -283,10 +286,10 @@ int32_t evaluate_sum(GameState* state, int colour, int32_t alpha, int32_t beta, 
     if (alpha > t.score + 500 || beta < t.score - 500) return t.leave("lazy exit 500");
 
     t.add("blockade and holes", blockade_term(b, record, m));
-    int rooks   = rook_terms(state, record, m.kings, attacks.rooks, nullptr);
-    int knights = knight_terms(state, record, m.kings, attacks.knights);
-    int bishops = bishop_terms(state, record, m.kings, attacks.bishops, attacks.bishop_xrays);
-    queen_attacks(state, record, m.kings, attacks.queens, nullptr);
+    int rooks   = rook_terms(state, record, kings, attacks.rooks, nullptr);
+    int knights = knight_terms(state, record, kings, attacks.knights);
+    int bishops = bishop_terms(state, record, kings, attacks.bishops, attacks.bishop_xrays);
+    queen_attacks(state, record, kings, attacks.queens, nullptr);
     t.add("rooks", m.sign * rooks);
     t.add("knights", m.sign * knights);
     t.add("bishops", m.sign * bishops);
@@ -303,14 +306,16 @@ int32_t evaluate_sum(GameState* state, int colour, int32_t alpha, int32_t beta, 
 } // namespace
 
 int32_t evaluate(GameState* state, int colour, int32_t alpha, int32_t beta) {
-    return evaluate_sum<false>(state, colour, alpha, beta, nullptr);
+    return colour ? evaluate_sum<false, BLACK>(state, alpha, beta, nullptr)
+                  : evaluate_sum<false, WHITE>(state, alpha, beta, nullptr);
 }
 
 int32_t evaluate_traced(GameState* state, int colour, int32_t alpha, int32_t beta,
                         EvalTrace* trace) {
     trace->count = 0;
     trace->exit  = nullptr;
-    return evaluate_sum<true>(state, colour, alpha, beta, trace);
+    return colour ? evaluate_sum<true, BLACK>(state, alpha, beta, trace)
+                  : evaluate_sum<true, WHITE>(state, alpha, beta, trace);
 }
 
 void prepare_root_evaluation(GameState* state) {
