@@ -58,47 +58,93 @@ __attribute__((noinline)) void set_check_by_full_test(Board* b, int king_square,
     b->in_check = uint8_t(square_attacked(b, king_square, mover << 7));
 }
 
-// The whole move. Instantiated twice: the plain version (no capture, promotion or castling)
-// is the common case and keeps few values live; the other handles every move.
-template <bool SPECIAL> inline void play_move(GameState* state, uint32_t word0, uint32_t word1) {
-    int ply          = state->ply_count;
+// History, clocks, side and repetition count of the new position.
+inline void record_position(GameState* state, Board* b, uint32_t word0, uint32_t word1,
+                            uint64_t hash, bool irreversible) {
+    const int ply            = state->ply_count;
+    state->current_board     = b;
+    state->move_history[ply] = {word0, word1};
+    state->ply_count         = ply + 1;
+    state->halfmove_clock[ply + 1] =
+        uint8_t((state->halfmove_clock[ply] + 1) & -int(!irreversible));
+    state->side_to_move ^= 0x80;
+    state->repetition_counts[hash & 0xFFFF] += 1;
+}
+
+// The common move: no capture, promotion or castling. Apart from the full version so that
+// it keeps few values live: the victim square is `to`, the enemy king cannot stand there,
+// only a pawn move is irreversible and only the moved piece can be a checking knight.
+inline void play_plain_move(GameState* state, uint32_t word0, uint32_t word1) {
+    const Board* old = state->current_board;
+    Board* b         = state->current_board + 1;
+    *b               = *old;
+
+    const int c = (word0 >> 7) & 1, p = __builtin_ctz(word0 & 0x3F);
+    const int from = (word0 >> 8) & 0xFF, to = (word0 >> 16) & 0xFF;
+    // Fields read back come from the previous Board, not the fresh copy, so no load waits
+    // for the copy's stores.
+    const uint64_t move_key = piece_keys[c][p][from] ^ piece_keys[c][p][to];
+    const int ep            = (word1 >> 24) & 0x3F;
+    const uint64_t hash =
+        old->hash_key ^ move_key ^ side_key ^ ep_keys[ep] ^ ep_keys[old->ep_square & 63];
+    const Bitboard squares = (1ull << from) | (1ull << to);
+    b->piece_bb[p]         = old->piece_bb[p] ^ squares;
+    b->colour_bb[c]        = old->colour_bb[c] ^ squares;
+    b->unmoved             = old->unmoved & ~squares;
+    b->ep_square           = uint8_t(ep);
+    b->hash_key            = hash;
+    b->pawn_key            = old->pawn_key ^ (p == PAWN_INDEX ? move_key : 0);
+    record_position(state, b, word0, word1, hash, word0 & PAWN);
+
+    // Check flag of the side now to move: see play_special_move.
+    const Bitboard king = old->piece_bb[KING_INDEX] & old->colour_bb[c ^ 1];
+    if (!king) {
+        b->in_check = 0;
+        return;
+    }
+    const int k = 63 - __builtin_clzll(king);
+    if ((word0 >> 1) & (knight_attacks[to] >> k) & 1) {
+        b->in_check = 1;
+        return;
+    }
+    if (!(squares & queen_rays[k])) {
+        b->in_check = 0;
+        return;
+    }
+    set_check_by_full_test(b, k, c);
+}
+
+// Every move; used for captures, promotions and castling.
+__attribute__((noinline)) void play_special_move(GameState* state, uint32_t word0, uint32_t word1) {
     const Board* old = state->current_board;
     Board* b         = state->current_board + 1;
     *b               = *old;
 
     int c = (word0 >> 7) & 1, p = __builtin_ctz(word0 & 0x3F);
     int from = (word0 >> 8) & 0xFF, to = (word0 >> 16) & 0xFF;
-    // Fields read back come from the previous Board, not the fresh copy, so no load waits
-    // for the copy's stores; key changes gather in locals.
+    // Key changes gather in locals.
     uint64_t move_key = piece_keys[c][p][from] ^ piece_keys[c][p][to];
     uint64_t pawn_key = p == PAWN_INDEX ? move_key : 0;
     int ep            = (word1 >> 24) & 0x3F;
     uint64_t key      = move_key ^ side_key ^ ep_keys[ep] ^ ep_keys[old->ep_square & 63];
-    if (SPECIAL && (word1 & CAPTURE_FLAG))
-        word1 |= remove_victim(old, b, word0 >> 24, key, pawn_key) << 16;
+    if (word1 & CAPTURE_FLAG) word1 |= remove_victim(old, b, word0 >> 24, key, pawn_key) << 16;
 
     Bitboard squares = (1ull << from) | (1ull << to);
     b->piece_bb[p] ^= squares;
     b->colour_bb[c] ^= squares;
     b->unmoved &= ~squares;
     b->ep_square = uint8_t(ep);
-    if (SPECIAL && (word1 & 0xFF)) {
+    if (word1 & 0xFF) {
         key ^= promote(b, c, to, word1 & 0xFF);
         pawn_key ^= piece_keys[c][PAWN_INDEX][to];
     }
-    if (SPECIAL && (word1 & 0xFF00)) key ^= castle_rook(b, c, to);
-    uint64_t hash = old->hash_key ^ key;
-    b->hash_key   = hash;
-    b->pawn_key   = old->pawn_key ^ pawn_key;
-
-    state->current_board     = b;
-    state->move_history[ply] = {word0, word1};
-    state->ply_count         = ply + 1;
+    const bool castle = word1 & 0xFF00;
+    if (castle) key ^= castle_rook(b, c, to);
+    uint64_t hash     = old->hash_key ^ key;
+    b->hash_key       = hash;
+    b->pawn_key       = old->pawn_key ^ pawn_key;
     bool irreversible = (word0 & irreversible_mask.word0) | (word1 & irreversible_mask.word1);
-    state->halfmove_clock[ply + 1] =
-        uint8_t((state->halfmove_clock[ply] + 1) & -int(!irreversible));
-    state->side_to_move ^= 0x80;
-    state->repetition_counts[hash & 0xFFFF] += 1;
+    record_position(state, b, word0, word1, hash, irreversible);
 
     // Check flag of the side now to move. Only a piece that arrived, left or was captured on
     // a line or knight jump to its king can have changed it; castling also moved a rook.
@@ -112,16 +158,11 @@ template <bool SPECIAL> inline void play_move(GameState* state, uint32_t word0, 
     // A knight (moved or promoted) on `to` checks by itself; nothing else jumps.
     int knight_check = int((knight_attacks[to] >> k) & ((word0 | word1) >> 1) & 1);
     Bitboard changed = squares | (1ull << (word0 >> 24));
-    bool castle      = SPECIAL && (word1 & 0xFF00);
     if (knight_check || (!castle && !(changed & queen_rays[k]))) {
         b->in_check = uint8_t(knight_check);
         return;
     }
     set_check_by_full_test(b, k, c);
-}
-
-__attribute__((noinline)) void play_special_move(GameState* state, uint32_t word0, uint32_t word1) {
-    play_move<true>(state, word0, word1);
 }
 
 } // namespace
@@ -133,5 +174,5 @@ void make_move(GameState* state, Move move) {
     if (move.word1 & (CAPTURE_FLAG | 0xFFFF))
         play_special_move(state, move.word0, move.word1);
     else
-        play_move<false>(state, move.word0, move.word1);
+        play_plain_move(state, move.word0, move.word1);
 }
