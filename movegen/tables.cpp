@@ -37,6 +37,7 @@ Bitboard diag_line[64];
 Bitboard anti_line[64];
 Bitboard knight_attacks[64];
 Bitboard king_attacks[64];
+Bitboard pawn_attack_table[2][64];
 Bitboard rank_attacks[64][64];
 Bitboard file_attacks[64][64];
 Bitboard diag_attacks[64][64];
@@ -146,13 +147,16 @@ Bitboard step_targets(int sq, const int (*steps)[2], int count) {
 }
 
 void fill_step_tables() {
-    static const int knight_steps[8][2] = {{1, 2},   {2, 1},   {2, -1}, {1, -2},
-                                           {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
-    static const int king_steps[8][2]   = {{1, 0},  {1, 1},   {0, 1},  {-1, 1},
-                                           {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
+    static const int knight_steps[8][2]  = {{1, 2},   {2, 1},   {2, -1}, {1, -2},
+                                            {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
+    static const int king_steps[8][2]    = {{1, 0},  {1, 1},   {0, 1},  {-1, 1},
+                                            {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
+    static const int pawn_steps[2][2][2] = {{{1, -1}, {1, 1}}, {{-1, -1}, {-1, 1}}};
     for (int sq = 0; sq < 64; ++sq) {
-        knight_attacks[sq] = step_targets(sq, knight_steps, 8);
-        king_attacks[sq]   = step_targets(sq, king_steps, 8);
+        knight_attacks[sq]           = step_targets(sq, knight_steps, 8);
+        king_attacks[sq]             = step_targets(sq, king_steps, 8);
+        pawn_attack_table[WHITE][sq] = step_targets(sq, pawn_steps[WHITE], 2);
+        pawn_attack_table[BLACK][sq] = step_targets(sq, pawn_steps[BLACK], 2);
     }
 }
 

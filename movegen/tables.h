@@ -14,6 +14,7 @@ extern Bitboard diag_line[64]; // diag_mask[diag_index[sq]]
 extern Bitboard anti_line[64]; // anti_mask[anti_index[sq]]
 extern Bitboard knight_attacks[64];
 extern Bitboard king_attacks[64];
+extern Bitboard pawn_attack_table[2][64]; // [colour index][square]: what a pawn there attacks
 extern Bitboard rank_attacks[64][64];
 extern Bitboard file_attacks[64][64];
 extern Bitboard diag_attacks[64][64];

@@ -8,11 +8,10 @@ namespace {
 // Attackers of the square among the pieces still standing on `occupied`. Pawns of a colour
 // attack the square from where a pawn of the other colour would capture.
 Bitboard attackers_within(const Board* board, int square, Bitboard occupied) {
-    const Bitboard bit    = 1ull << square;
     const Bitboard pawns  = board->piece_bb[PAWN_INDEX];
     const Bitboard queens = board->piece_bb[QUEEN_INDEX];
-    Bitboard attackers    = pawn_attacks(bit, BLACK) & pawns & board->colour_bb[WHITE];
-    attackers |= pawn_attacks(bit, WHITE) & pawns & board->colour_bb[BLACK];
+    Bitboard attackers    = pawn_attack_table[BLACK][square] & pawns & board->colour_bb[WHITE];
+    attackers |= pawn_attack_table[WHITE][square] & pawns & board->colour_bb[BLACK];
     attackers |= knight_attacks[square] & board->piece_bb[KNIGHT_INDEX];
     attackers |= king_attacks[square] & board->piece_bb[KING_INDEX];
     attackers |= rook_attacks_from(square, occupied) & (board->piece_bb[ROOK_INDEX] | queens);
