@@ -61,7 +61,8 @@ inline Bitboard board_pieces(const Board* b, int colour, int index) {
 }
 
 // Highest set bit, 0 for an empty set (a missing king must not be undefined behaviour).
-inline int bit_high(Bitboard bb) { return bb ? 63 - __builtin_clzll(bb) : 0; }
+// 63 ^ clz (rather than 63 - clz) lets the compiler use the bit scan's result directly.
+inline int bit_high(Bitboard bb) { return bb ? 63 ^ __builtin_clzll(bb) : 0; }
 inline int bit_low(Bitboard bb) { return bb ? __builtin_ctzll(bb) : 0; }
 inline int bit_count(Bitboard bb) { return __builtin_popcountll(bb); }
 

@@ -102,7 +102,7 @@ inline void play_plain_move(GameState* state, uint32_t word0, uint32_t word1) {
         b->in_check = 0;
         return;
     }
-    const int k = 63 - __builtin_clzll(king);
+    const int k = 63 ^ __builtin_clzll(king);
     if ((word0 >> 1) & (knight_attacks[to] >> k) & 1) {
         b->in_check = 1;
         return;
