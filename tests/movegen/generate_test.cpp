@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "support/test_game.h"
 
@@ -183,6 +186,47 @@ TEST(Generate, TacticalMovesAreCapturesAndQueenPromotions) {
     list = tactical(game);
     EXPECT_TRUE(has(list, "Ke1e2"));
     EXPECT_TRUE(has(list, "Ke1d1")); // in check: all evasions
+}
+
+// The quiescence list is generated in one pass; it must equal the captures onto enemy
+// pieces followed by the pushes onto an empty last rank, as two general passes give them.
+TEST(Generate, TacticalListEqualsCapturesThenPushPromotions) {
+    std::ifstream epd(TERN_SHARED_DIR "/perft.epd");
+    TestGame game;
+    int compared = 0;
+    for (std::string line; std::getline(epd, line);) {
+        game.set_fen_marking_check(line.substr(0, line.find(';')).c_str());
+        std::function<void(int)> walk = [&](int depth) {
+            const Board* b = game.board();
+            int colour     = game.state->side_to_move;
+            if (!b->in_check) {
+                MoveList expected{}, list{};
+                Bitboard empty_ends = ~board_occupied(b) & (RANK_1 | RANK_8);
+                generate_moves(&expected, b, ~0ull, b->colour_bb[(colour >> 7) ^ 1], colour,
+                               PROMOTE_QUEEN);
+                generate_moves(&expected, b, board_pieces(b, colour >> 7, PAWN_INDEX), empty_ends,
+                               colour, PROMOTE_QUEEN);
+                generate_tactical(&list, b, colour);
+                auto words = [](const MoveList& l) {
+                    std::vector<uint64_t> w;
+                    for (int i = 0; i < l.count; ++i)
+                        w.push_back(uint64_t(l.moves[i].word1) << 32 | l.moves[i].word0);
+                    return w;
+                };
+                ASSERT_EQ(words(list), words(expected)) << line << ": " << list_text(list);
+                ++compared;
+            }
+            if (depth == 0) return;
+            MoveList moves = game.moves();
+            for (int i = 0; i < moves.count; ++i) {
+                make_move(game.state, moves.moves[i]);
+                if (!king_attacked(game.board(), colour)) walk(depth - 1);
+                take_back(game.state);
+            }
+        };
+        walk(2);
+    }
+    EXPECT_GT(compared, 1000) << "perft.epd not found";
 }
 
 TEST(Generate, ListNeverOverflows) {
