@@ -107,6 +107,8 @@ int pawn_count_term(const Material& m) {
     return v;
 }
 
+// The terms from here on run at nearly every evaluation. They are forced inline: a call,
+// with the spills around it, would cost more than most of them.
 [[gnu::always_inline]] inline int development_term(const Board* b, const Material& m) {
     if (bit_count(b->unmoved & DEVELOPMENT_HOMES) < 5) return 0;
     Bitboard own = b->colour_bb[m.s], opp = b->colour_bb[m.o];

@@ -109,7 +109,8 @@ Attackers attackers_of(const AttackSets* a, int colour) {
     return at;
 }
 
-// Attack units against the king of `colour` on square k.
+// Attack units against the king of `colour` on square k; inlined, as it runs twice per
+// evaluation.
 [[gnu::always_inline]] inline int danger_units(const Board* board, int colour, int k,
                                                int enemy_king, const Attackers& enemy,
                                                Bitboard defended) {

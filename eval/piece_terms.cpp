@@ -320,6 +320,7 @@ const PieceTableEntry* tables_for(TableCache* cache, uint64_t key, Build build) 
     return entry;
 }
 
+// The side scores run twice per evaluation and are inlined into their callers.
 [[gnu::always_inline]] inline int32_t bishop_side_score(const Board* board, const int8_t table[64],
                                                         int colour, Bitboard occ, Bitboard& attacks,
                                                         Bitboard& xrays) {
