@@ -91,6 +91,25 @@ Bitboard knight_spread(Bitboard bb) {
     return (one << 16) | (one >> 16) | (two << 8) | (two >> 8);
 }
 
+// Squares with at most three knight jumps onto the set (jumps off the board do not count):
+// the eight jump directions summed bitwise, saturating at four.
+Bitboard at_most_three_jumps_into(Bitboard set) {
+    constexpr Bitboard not_a = ~FILE_A_SET, not_h = ~FILE_H_SET;
+    constexpr Bitboard not_ab = ~(FILE_A_SET | (FILE_A_SET << 1));
+    constexpr Bitboard not_gh = ~(FILE_H_SET | (FILE_H_SET >> 1));
+    const Bitboard jumps[8]   = {(set >> 17) & not_h, (set >> 15) & not_a, (set >> 10) & not_gh,
+                                 (set >> 6) & not_ab, (set << 6) & not_gh, (set << 10) & not_ab,
+                                 (set << 15) & not_h, (set << 17) & not_a};
+    Bitboard ones = 0, twos = 0, four_or_more = 0;
+    for (Bitboard jump : jumps) {
+        Bitboard carry = ones & jump;
+        ones ^= jump;
+        four_or_more |= twos & carry;
+        twos ^= carry;
+    }
+    return ~four_or_more;
+}
+
 void knight_table_build(int8_t table[64], const Board* board, const PawnRecord* record,
                         int colour) {
     int enemy          = colour ^ 1;
@@ -119,8 +138,9 @@ void knight_table_build(int8_t table[64], const Board* board, const PawnRecord* 
     for (Bitboard set = weak_reach; set;)
         add8(table[pop_low(set)], 1);
 
-    // A knight whose jumps land on own pawns or enemy pawn guards has little to do.
-    for (Bitboard near = knight_spread(cramped); near;) {
+    // A knight whose jumps land on own pawns or enemy pawn guards has little to do. With four
+    // or more free jumps nothing is lost, so only the squares with at most three are visited.
+    for (Bitboard near = knight_spread(cramped) & at_most_three_jumps_into(~cramped); near;) {
         int t    = pop_low(near);
         int free = bit_count(knight_attacks[t] & ~cramped);
         table[t] = free ? int8_t(table[t] + knight_cramp.penalty[free][t]) : int8_t(-50);

@@ -64,6 +64,9 @@ TEST(PieceTablesTest, KnightTables) {
           {"g3", 6 + 11, 8 + 1},
           {"d3", 10, 12 + 3},
           {"h4", 6 + 11, 8 - 3}}},
+        // Every jump from a1 and from e1 lands on a white pawn: -50. d1 keeps four free jumps
+        // and with them its base 6. Black's values come from the white pawns' guards.
+        {"Ke1 Pb3 Pd3 Pf3 Pc2 Pg2 ke8", {{"a1", -50, -19}, {"e1", -50, -6}, {"d1", 6, 9}}},
     };
     for (const TableCase& c : cases)
         expect_tables(c, [](const Board& b, const PawnRecord* r, PieceTableEntry* e) {
