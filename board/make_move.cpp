@@ -87,7 +87,7 @@ inline void play_plain_move(GameState* state, uint32_t word0, uint32_t word1) {
     const int ep            = (word1 >> 24) & 0x3F;
     const uint64_t hash =
         old->hash_key ^ move_key ^ side_key ^ ep_keys[ep] ^ ep_keys[old->ep_square & 63];
-    const Bitboard squares = (1ull << from) | (1ull << to);
+    const Bitboard squares = square_bit[from] | square_bit[to];
     b->piece_bb[p]         = old->piece_bb[p] ^ squares;
     b->colour_bb[c]        = old->colour_bb[c] ^ squares;
     b->unmoved             = old->unmoved & ~squares;
