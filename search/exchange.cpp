@@ -59,7 +59,9 @@ int static_exchange(const Board* board, Move move) {
     int on_target      = exchange_value[type_to_index[move_piece(move)]];
     int side           = move_colour(move) ^ 1;
     Bitboard attackers = attackers_within(board, to, occupied);
-    int counted        = 0;
+    // Most captures meet no recapture: the victim is won outright.
+    if (!(attackers & board->colour_bb[side])) return gain[0];
+    int counted = 0;
     for (;;) {
         gain[counted + 1]  = on_target - gain[counted];
         const Bitboard own = attackers & board->colour_bb[side];
