@@ -3,12 +3,17 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "eval/table_memory.h"
+
+static size_t tt_bytes(uint32_t size) { return (size_t(size) + 3) * sizeof(TransEntry); }
+
 TransTable* tt_create(uint32_t size) {
     if (size == 0) return nullptr;
     auto* table = static_cast<TransTable*>(std::calloc(1, sizeof(TransTable)));
     if (!table) return nullptr;
-    // A failed allocation leaves no table: every operation then does nothing.
-    table->entries = static_cast<TransEntry*>(std::calloc(size_t(size) + 3, sizeof(TransEntry)));
+    // A failed allocation leaves no table: every operation then does nothing. Fresh zeroed
+    // pages on huge pages where offered: every node probes at random.
+    table->entries = static_cast<TransEntry*>(table_memory_alloc(tt_bytes(size)));
     if (!table->entries) {
         std::free(table);
         return nullptr;
@@ -19,7 +24,7 @@ TransTable* tt_create(uint32_t size) {
 
 void tt_destroy(TransTable* table) {
     if (!table) return;
-    std::free(table->entries);
+    table_memory_free(table->entries, tt_bytes(table->size));
     std::free(table);
 }
 
