@@ -1,31 +1,14 @@
 // `tern eval "<FEN>"` from the outside: the printed result and its robustness.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <string>
+
+#include "support/tool_run.h"
 
 namespace {
 
-struct ToolRun {
-    std::string output;
-    int status;
-};
-
-// The FEN is passed as one shell word; the texts below contain no single quotes.
-ToolRun run_eval(const std::string& arguments) {
-    std::string command = std::string(TERN_BINARY) + " eval " + arguments + " 2>/dev/null";
-    ToolRun run{"", -1};
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe))
-        run.output += buffer;
-    int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return run;
-}
+ToolRun run_eval(const std::string& arguments) { return run_tool("eval", arguments); }
 
 std::string last_line(const std::string& text) {
     size_t end = text.find_last_not_of('\n');

@@ -1,32 +1,15 @@
 // `tern perft "<FEN>" <depth>` from the outside: its output lines and its usage errors.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <regex>
 #include <string>
 
+#include "support/tool_run.h"
+
 namespace {
 
-struct ToolRun {
-    std::string output;
-    int status;
-};
-
-// Arguments are passed through the shell as written.
-ToolRun run_perft(const std::string& arguments) {
-    std::string command = std::string(TERN_BINARY) + " perft " + arguments + " 2>/dev/null";
-    ToolRun run{"", -1};
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe))
-        run.output += buffer;
-    int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return run;
-}
+ToolRun run_perft(const std::string& arguments) { return run_tool("perft", arguments); }
 
 } // namespace
 
