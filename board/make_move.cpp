@@ -167,6 +167,26 @@ __attribute__((noinline)) void play_special_move(GameState* state, uint32_t word
 
 } // namespace
 
+uint64_t board_key_after(const Board* board, Move move) {
+    const uint32_t word0 = move.word0, word1 = move.word1;
+    const int c = (word0 >> 7) & 1, p = __builtin_ctz(word0 & 0x3F);
+    const int from = (word0 >> 8) & 0xFF, to = (word0 >> 16) & 0xFF;
+    uint64_t key = board->hash_key ^ piece_keys[c][p][from] ^ piece_keys[c][p][to] ^ side_key ^
+                   ep_keys[(word1 >> 24) & 0x3F] ^ ep_keys[board->ep_square & 63];
+    if (!(word1 & (CAPTURE_FLAG | 0xFFFF))) return key;
+    if (word1 & CAPTURE_FLAG) {
+        const int square = word0 >> 24;
+        for (int i = 0; i < 6; ++i)
+            if ((board->piece_bb[i] >> square) & 1)
+                key ^= piece_keys[(board->colour_bb[1] >> square) & 1][i][square];
+    }
+    if (const int promotion = word1 & 0xFF)
+        key ^= piece_keys[c][PAWN_INDEX][to] ^
+               piece_keys[promotion >> 7][__builtin_ctz(promotion & 0x3F)][to];
+    if (word1 & 0xFF00) key ^= castle_keys[c][(to & 7) == 6];
+    return key;
+}
+
 void make_move(GameState* state, Move move) {
     // A full history refuses the move rather than write past its arrays; callers keep
     // SEARCH_RESERVE slots free, so this only guards against a runaway caller.

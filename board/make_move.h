@@ -8,6 +8,10 @@
 // history_capacity) the move is refused and the state is left unchanged.
 void make_move(GameState* state, Move move);
 
+// The hash key of the position after a generated move, without making it: lets the search
+// fetch the child's table entry while the move is still being made.
+uint64_t board_key_after(const Board* board, Move move);
+
 // Steps back one ply: the previous Board is untouched, so this is bookkeeping only. Inline
 // because the searches call it once per move made. Does nothing at the base position.
 inline void take_back(GameState* state) {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board/prefetch.h"
 #include "eval/table_memory.h"
 
 PieceTableEntry table_build_scratch;
@@ -31,8 +32,12 @@ void pawn_cache_destroy(PawnCache* cache) {
     std::free(cache);
 }
 
+// A record may straddle two cache lines.
 void pawn_cache_prefetch(const PawnCache* cache, uint64_t key) {
-    if (cache) __builtin_prefetch(pawn_cache_slot(cache, key));
+    if (!cache) return;
+    const char* slot = reinterpret_cast<const char*>(pawn_cache_slot(cache, key));
+    prefetch(slot);
+    prefetch(slot + sizeof(PawnRecord) - 1);
 }
 
 TableCache* table_cache_create(int32_t count) {
@@ -59,7 +64,7 @@ PieceTableEntry* table_cache_probe(TableCache* cache, uint64_t key) {
 }
 
 void table_cache_prefetch(const TableCache* cache, uint64_t key) {
-    if (cache) __builtin_prefetch(table_cache_slot(cache, key));
+    if (cache) prefetch(table_cache_slot(cache, key));
 }
 
 void table_cache_store(TableCache* cache, uint64_t key, const PieceTableEntry* entry) {

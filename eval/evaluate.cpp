@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "board/prefetch.h"
 #include "engine/game_state.h"
 #include "eval/bit_sets.h"
 #include "eval/cache_keys.h"
@@ -223,9 +224,9 @@ int fifty_move_fade(const GameState* state, int score) {
 void prefetch_entry(const TableCache* cache, uint64_t key) {
     if (!cache) return;
     const char* slot = reinterpret_cast<const char*>(table_cache_slot(cache, key));
-    __builtin_prefetch(slot);
-    __builtin_prefetch(slot + 64);
-    __builtin_prefetch(slot + sizeof(PieceTableEntry) - 1);
+    prefetch(slot);
+    prefetch(slot + 64);
+    prefetch(slot + sizeof(PieceTableEntry) - 1);
 }
 
 void prefetch_tables(const GameState* state, const Board* b, const Material& m) {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board/prefetch.h"
 #include "eval/table_memory.h"
 
 static size_t tt_bytes(uint32_t size) { return (size_t(size) + 3) * sizeof(TransEntry); }
@@ -32,9 +33,12 @@ static inline uint32_t tt_home(const TransTable* table, uint64_t key) {
     return uint32_t(key) & (table->size - 1);
 }
 
+// A bucket of three entries may straddle two cache lines.
 void tt_prefetch(const TransTable* table, uint64_t key) {
     if (!table) return;
-    __builtin_prefetch(table->entries + tt_home(table, key));
+    const TransEntry* bucket = table->entries + tt_home(table, key);
+    prefetch(bucket);
+    prefetch(reinterpret_cast<const char*>(bucket + 3) - 1);
 }
 
 static inline bool tt_holds(const TransEntry* entry, uint64_t key) {
