@@ -4,11 +4,37 @@ JOBS ?= $(shell nproc)
 BUILD := build
 SAN_BUILD := build-sanitize
 
-.PHONY: all run test test-release test-sanitize fuzz fuzz-position install clean
+PORTABLE_BUILD := build-portable
+# The profile comes from a short bench: deeper training gives no faster engine.
+TRAIN_DEPTH ?= 7
 
+.PHONY: all portable run test test-release test-sanitize fuzz fuzz-position install clean
+
+# build/tern is the fastest engine for this machine: tuned to its processor and optimised
+# from a profile of the bench. It may not start on another machine; `make portable` builds
+# the one to hand on (build-portable/tern, the default instruction set, also profile-guided).
 all:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(BUILD) -j $(JOBS)
+	$(call pgo_build,$(BUILD),native)
+
+portable:
+	$(call pgo_build,$(PORTABLE_BUILD),)
+
+# $(1) build directory, $(2) TERN_ARCH. An instrumented engine in $(1)-train runs the bench
+# whenever it was rebuilt; the engine in $(1) is then built from its profile.
+define pgo_build
+	cmake -S . -B $(1)-train -DCMAKE_BUILD_TYPE=Release -DTERN_ARCH=$(2) -DTERN_PGO=generate \
+	  -DTERN_PGO_DIR=$(abspath $(1)-train)/profile
+	cmake --build $(1)-train -j $(JOBS) --target tern
+	@if [ ! $(1)-train/profile/trained -nt $(1)-train/tern ]; then \
+	  rm -rf $(1)-train/profile && mkdir -p $(1)-train/profile && \
+	  $(1)-train/tern bench $(TRAIN_DEPTH) >/dev/null && \
+	  if ls $(1)-train/profile/*.profraw >/dev/null 2>&1; then \
+	    llvm-profdata merge -o $(1)-train/profile/tern.profdata $(1)-train/profile/*.profraw; fi && \
+	  touch $(1)-train/profile/trained; fi
+	cmake -S . -B $(1) -DCMAKE_BUILD_TYPE=Release -DTERN_ARCH=$(2) -DTERN_PGO=use \
+	  -DTERN_PGO_DIR=$(abspath $(1)-train)/profile
+	cmake --build $(1) -j $(JOBS)
+endef
 
 run: all
 	./$(BUILD)/tern
@@ -42,4 +68,4 @@ install: all
 	install -m 755 $(BUILD)/tern $(DESTDIR)$(PREFIX)/bin/tern
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD)
+	rm -rf $(BUILD) $(BUILD)-train $(PORTABLE_BUILD) $(PORTABLE_BUILD)-train $(SAN_BUILD)
