@@ -7,7 +7,7 @@
 static int usage() {
     std::fprintf(stderr,
                  "usage: tern                         UCI engine on stdin/stdout\n"
-                 "       tern perft \"<FEN>\" <depth>\n"
+                 "       tern perft [--make] \"<FEN>\" <depth>\n"
                  "       tern bench [depth]\n"
                  "       tern eval \"<FEN>\"\n");
     return 2;

@@ -1,4 +1,6 @@
-// tern perft "<FEN>" <depth>: legal leaf counts per root move, for checking the generator.
+// tern perft [--make] "<FEN>" <depth>: legal leaf counts per root move, for checking the
+// generator. The last ply is counted from the move list; --make makes every leaf instead,
+// as the searches do, which checks make_move to the end.
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
@@ -18,7 +20,8 @@ namespace {
 constexpr int MAX_PERFT_DEPTH = 20; // far beyond anything that finishes
 
 int usage(const char* reason) {
-    std::fprintf(stderr, "tern perft: %s\nusage: tern perft \"<FEN>\" <depth>   (depth 0-%d)\n",
+    std::fprintf(stderr,
+                 "tern perft: %s\nusage: tern perft [--make] \"<FEN>\" <depth>   (depth 0-%d)\n",
                  reason, MAX_PERFT_DEPTH);
     return 2;
 }
@@ -98,6 +101,8 @@ GameState* open_game(const char* fen) {
 } // namespace
 
 int tool_perft(int argc, char** argv) {
+    const bool make_leaves = argc >= 1 && !std::strcmp(argv[0], "--make");
+    if (make_leaves) --argc, ++argv;
     if (argc != 2) return usage("expected a FEN and a depth");
     int depth;
     if (!parse_depth(argv[1], &depth)) return usage("depth must be a whole number in range");
@@ -117,7 +122,7 @@ int tool_perft(int argc, char** argv) {
     for (int i = 0; depth > 0 && i < list.count; ++i) {
         make_move(state, list.moves[i]);
         if (!king_attacked(state->current_board, mover)) {
-            uint64_t leaves = perft(state, depth - 1);
+            uint64_t leaves = make_leaves ? perft_make(state, depth - 1) : perft(state, depth - 1);
             char text[8];
             std::printf("%s: %" PRIu64 "\n", move_uci(list.moves[i], text), leaves);
             total += leaves;

@@ -97,7 +97,7 @@ bool take_score(GameState* state, NodeContext& node, MoveLoop& loop, Move m, int
 
 // First move: full window, never reduced or futile. Returns true on a cutoff.
 bool search_first_move(GameState* state, NodeContext& node, MoveLoop& loop) {
-    Move m  = loop.list.moves[loop.order[0]];
+    Move m = loop.list.moves[loop.order[0]];
     tt_prefetch(state->trans_table, board_key_after(state->current_board, m));
     int ext = node.node_extension + pawn_push_extension(state->current_board, m, node.depth);
     if (!make_legal_move(state, m)) {
@@ -121,7 +121,7 @@ enum class LaterMove { NEXT, CUTOFF, ABORT };
 LaterMove search_later_move(GameState* state, NodeContext& node, MoveLoop& loop, int i) {
     const int horizon = node.horizon, depth = node.depth;
     const int32_t alpha = node.alpha, beta = node.beta;
-    Move m  = loop.list.moves[i];
+    Move m = loop.list.moves[i];
     // The child probes the table first thing: fetch its entry while the move is made.
     tt_prefetch(state->trans_table, board_key_after(state->current_board, m));
     int ext = node.node_extension + pawn_push_extension(state->current_board, m, depth);

@@ -35,21 +35,52 @@ std::vector<PerftLine> read_suite() {
     return lines;
 }
 
+// The deepest listed count of each position below `limit` leaves.
+std::pair<int, uint64_t> deepest_below(const PerftLine& line, uint64_t limit) {
+    std::pair<int, uint64_t> chosen{0, 1};
+    for (auto count : line.counts)
+        if (count.second < limit && count.first > chosen.first) chosen = count;
+    return chosen;
+}
+
+constexpr bool SANITIZED =
+#if defined(__SANITIZE_ADDRESS__)
+    true;
+#elif defined(__has_feature)
+    __has_feature(address_sanitizer);
+#else
+    false;
+#endif
+
 } // namespace
 
-// Every suite position at the deepest depth that keeps the unit suite quick.
-TEST(Perft, SuiteAtModestDepth) {
+// Every suite position at the deepest depth that keeps the unit suite quick, counted both
+// ways: the last ply from the move list, and every leaf made as the searches make it.
+TEST(Perft, SuiteAtModestDepthBothWays) {
     std::vector<PerftLine> suite = read_suite();
     ASSERT_GE(suite.size(), 10u);
     for (const PerftLine& line : suite) {
-        std::pair<int, uint64_t> chosen{0, 1};
-        for (auto count : line.counts)
-            if (count.second < 200000 && count.first > chosen.first) chosen = count;
+        std::pair<int, uint64_t> chosen = deepest_below(line, 200000);
         ASSERT_GT(chosen.first, 0) << line.fen;
         TestGame game;
         game.set_fen_marking_check(line.fen.c_str());
         EXPECT_EQ(perft(game.state, chosen.first), chosen.second)
             << line.fen << " depth " << chosen.first;
+        EXPECT_EQ(perft_make(game.state, chosen.first), chosen.second)
+            << line.fen << " depth " << chosen.first << " making every leaf";
         EXPECT_EQ(game.state->ply_count, 0);
+    }
+}
+
+// Deep enough for the rare cases (pins on every line, en passant discovering a check,
+// castling through attacks) to turn up; too slow for the sanitizer build.
+TEST(Perft, SuiteDeep) {
+    if (SANITIZED) GTEST_SKIP() << "release builds only";
+    for (const PerftLine& line : read_suite()) {
+        std::pair<int, uint64_t> chosen = deepest_below(line, 5000000);
+        TestGame game;
+        game.set_fen_marking_check(line.fen.c_str());
+        EXPECT_EQ(perft(game.state, chosen.first), chosen.second)
+            << line.fen << " depth " << chosen.first;
     }
 }

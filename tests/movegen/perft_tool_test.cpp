@@ -1,7 +1,6 @@
 // `tern perft "<FEN>" <depth>` from the outside: its output lines and its usage errors.
 #include <gtest/gtest.h>
 
-
 #include <regex>
 #include <string>
 
@@ -35,6 +34,21 @@ TEST(PerftTool, OneLinePerRootMoveThenTotals) {
     EXPECT_NE(run.output.find("\nNodes/second: "), std::string::npos);
 }
 
+// Making every leaf gives the same counts, line for line, as counting the last ply.
+TEST(PerftTool, MakeModeGivesTheSameLines) {
+    const std::string position =
+        "'r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1' 3";
+    ToolRun counted = run_perft(position);
+    ToolRun made    = run_perft("--make " + position);
+    ASSERT_EQ(counted.status, 0);
+    ASSERT_EQ(made.status, 0);
+    auto moves_and_total = [](const std::string& output) {
+        return output.substr(0, output.find("\nTime: "));
+    };
+    EXPECT_EQ(moves_and_total(made.output), moves_and_total(counted.output));
+    EXPECT_NE(made.output.find("\nNodes searched: 9467\n"), std::string::npos);
+}
+
 TEST(PerftTool, MalformedArgumentsGiveUsageAndFailure) {
     const char* const arguments[] = {
         "",
@@ -51,6 +65,8 @@ TEST(PerftTool, MalformedArgumentsGiveUsageAndFailure) {
         "'4k3/9/8/8/8/8/8/4K3 w - - 0 1' 1",
         "'4k3/8/8/8/8/8/8/4K3 x - - 0 1' 1",
         "'4k3/8/8/8/8/8/8/4R1K1 w - - 0 1' 1", // side not to move in check
+        "--make",
+        "--make '4k3/8/8/8/8/8/8/4K3 w - - 0 1'",
     };
     for (const char* text : arguments) {
         ToolRun run = run_perft(text);
