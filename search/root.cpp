@@ -27,13 +27,11 @@ struct RootSearch {
     int32_t best_score;
     int mate_plies; // shortest mate distance seen, 0 = none
     const RootLimits* limits;
-    int lines_wanted;                // MultiPV, at most the number of root moves
-    std::vector<RankedMove> ranked;  // this iteration's best exact scores, best first
+    int lines_wanted;                 // MultiPV, at most the number of root moves
+    std::vector<RankedMove> ranked;   // this iteration's best exact scores, best first
     std::vector<ReportLine> reported; // the lines of the last completed iteration
     int reported_depth;
 };
-
-enum class IterationEnd { GO_ON, DONE, STOPPED };
 
 // Steps 1 to 6 of the start: root fields, clock, table generation, cleared tables, counters.
 void start_root_search(GameState* state, RootSearch* rs) {
@@ -133,10 +131,10 @@ int32_t search_root_move(GameState* state, RootSearch* rs, int k, int j, Move m)
 // line found below it (ply 1's line, behind the move).
 void rank_root_move(GameState* state, RootSearch* rs, int idx, Move m, int32_t s) {
     RankedMove entry;
-    entry.idx            = idx;
-    entry.line.score     = s;
-    entry.line.moves[0]  = m;
-    entry.line.length    = std::max(1, state->pv_length[1]);
+    entry.idx           = idx;
+    entry.line.score    = s;
+    entry.line.moves[0] = m;
+    entry.line.length   = std::max(1, state->pv_length[1]);
     for (int i = 1; i < entry.line.length; ++i)
         entry.line.moves[i] = pv_entry(state, 1, i);
     auto place = std::find_if(rs->ranked.begin(), rs->ranked.end(),
@@ -198,22 +196,19 @@ void write_back_line(GameState* state, int32_t score) {
 }
 
 // The stop points after a completed iteration k: a proven mate, the mate asked for, the
-// caller's iteration test, half the budget used, the depth limit. The test and the time
-// cut a search short, the others complete it.
-IterationEnd stop_after_iteration(GameState* state, RootSearch* rs, int k, int limit) {
+// caller's iteration test, half the budget used, the depth limit.
+bool stop_after_iteration(GameState* state, RootSearch* rs, int k, int limit) {
     if (std::abs(rs->best_score) > 98999) {
         int plies = 100000 - std::abs(rs->best_score);
         if (rs->mate_plies == 0 || plies < rs->mate_plies) rs->mate_plies = plies;
         output_mate(state, plies);
-        if (rs->mate_plies <= k || state->pv_length[0] == rs->mate_plies) return IterationEnd::DONE;
+        if (rs->mate_plies <= k || state->pv_length[0] == rs->mate_plies) return true;
         const int mate_moves = rs->limits->mate_moves;
-        if (rs->best_score > 0 && mate_moves > 0 && (plies + 1) / 2 <= mate_moves)
-            return IterationEnd::DONE;
+        if (rs->best_score > 0 && mate_moves > 0 && (plies + 1) / 2 <= mate_moves) return true;
     }
-    if (state->iteration_stop_test && state->iteration_stop_test(state))
-        return IterationEnd::STOPPED;
-    if (elapsed_ms(state) > time_budget_ms(state) / 2) return IterationEnd::STOPPED;
-    return k + 1 >= limit ? IterationEnd::DONE : IterationEnd::GO_ON;
+    if (state->iteration_stop_test && state->iteration_stop_test(state)) return true;
+    if (elapsed_ms(state) > time_budget_ms(state) / 2) return true;
+    return k + 1 >= limit;
 }
 
 // Cuts a line at its first move that is not legal where it stands, so that a GUI never
@@ -225,7 +220,9 @@ void keep_legal_prefix(GameState* state, ReportLine* line) {
         MoveList list;
         generate_all(&list, state->current_board, state->side_to_move);
         const Move* end = list.moves + list.count;
-        if (std::find(static_cast<const Move*>(list.moves), end, m) == end || !make_legal_move(state, m)) break;
+        if (std::find(static_cast<const Move*>(list.moves), end, m) == end ||
+            !make_legal_move(state, m))
+            break;
     }
     line->length = std::max(made, 1);
     while (made-- > 0)
@@ -303,7 +300,8 @@ int search_root(GameState* state, const RootLimits& limits) {
     TransEntry* entry = tt_probe(state->trans_table, state->current_board->hash_key);
     if (entry) output_tt_entry(state, entry);
     if (prepare_root_moves(state, &rs.moves, entry) == 0) {
-        output_no_legal_move(state, state->current_board->in_check);
+        // Tested afresh: a position set from a FEN does not carry the flag.
+        output_no_legal_move(state, king_attacked(state->current_board, state->side_to_move));
         return 0;
     }
     if (limits.searchmove_count > 0)
@@ -319,24 +317,23 @@ int search_root(GameState* state, const RootLimits& limits) {
     keep_first_report(&rs);
     output_lines(state, 1, rs.reported.data(), int(rs.reported.size()));
 
-    const int limit  = std::min(limits.depth, MAX_ITERATION_DEPTH);
-    IterationEnd end = IterationEnd::DONE;
+    const int limit = std::min(limits.depth, MAX_ITERATION_DEPTH);
+    bool cut_short  = false;
     for (int k = 1; limit > 1; ++k) {
         if (!root_iteration(state, &rs, k)) { // aborted: best_prev stands
-            end = IterationEnd::STOPPED;
+            cut_short = true;
             break;
         }
         reorder_root(&rs);
         write_back_line(state, rs.moves.key[rs.best]);
         keep_report(state, &rs, k + 1);
-        output_iteration(state, &rs.moves, k, rs.best, rs.reported.data(),
-                         int(rs.reported.size()));
+        output_iteration(state, &rs.moves, k, rs.best, rs.reported.data(), int(rs.reported.size()));
         rs.best_prev = rs.best;
-        end          = stop_after_iteration(state, &rs, k, limit);
-        if (end != IterationEnd::GO_ON) break;
+        if (stop_after_iteration(state, &rs, k, limit)) break;
     }
-    // Cut short: the last completed iteration once more, with the effort actually spent.
-    if (end == IterationEnd::STOPPED)
+    // Cut short inside an iteration (time, stop, node limit): the last completed one once
+    // more, with the effort actually spent. Between iterations its line is already the last.
+    if (cut_short)
         output_lines(state, rs.reported_depth, rs.reported.data(), int(rs.reported.size()));
 
     play_root_move(state, &rs);
