@@ -87,11 +87,9 @@ int root_reduction(const GameState* state, int k, int j, Move m) {
     return 8 * (k > 1 && j >= 3) + 8 * (k > 6 && j >= 11);
 }
 
-// The score a later root move must beat to be reported: the best score, or with several
-// lines the last of them.
-int32_t report_threshold(const RootSearch* rs) {
-    return rs->lines_wanted == 1 ? rs->best_score : rs->ranked.back().line.score;
-}
+// The score a later root move must beat to be reported: that of the last reported line
+// (with one line, the best score).
+int32_t report_threshold(const RootSearch* rs) { return rs->ranked.back().line.score; }
 
 // Searches root move j of iteration k, widening the window on failure. Returns its score,
 // one ply further from mate than the reply's. The moves that fill the reported lines get
