@@ -193,20 +193,26 @@ void write_back_line(GameState* state, int32_t score) {
         take_back(state);
 }
 
+enum class IterationEnd { GO_ON, COMPLETE, CUT_SHORT };
+
 // The stop points after a completed iteration k: a proven mate, the mate asked for, the
-// caller's iteration test, half the budget used, the depth limit.
-bool stop_after_iteration(GameState* state, RootSearch* rs, int k, int limit) {
+// caller's iteration test, half the budget used, the depth limit. The test (stop, node
+// limit) and the time cut the search short; the others complete it.
+IterationEnd stop_after_iteration(GameState* state, RootSearch* rs, int k, int limit) {
     if (std::abs(rs->best_score) > 98999) {
         int plies = 100000 - std::abs(rs->best_score);
         if (rs->mate_plies == 0 || plies < rs->mate_plies) rs->mate_plies = plies;
         output_mate(state, plies);
-        if (rs->mate_plies <= k || state->pv_length[0] == rs->mate_plies) return true;
+        if (rs->mate_plies <= k || state->pv_length[0] == rs->mate_plies)
+            return IterationEnd::COMPLETE;
         const int mate_moves = rs->limits->mate_moves;
-        if (rs->best_score > 0 && mate_moves > 0 && (plies + 1) / 2 <= mate_moves) return true;
+        if (rs->best_score > 0 && mate_moves > 0 && (plies + 1) / 2 <= mate_moves)
+            return IterationEnd::COMPLETE;
     }
-    if (state->iteration_stop_test && state->iteration_stop_test(state)) return true;
-    if (elapsed_ms(state) > time_budget_ms(state) / 2) return true;
-    return k + 1 >= limit;
+    if (state->iteration_stop_test && state->iteration_stop_test(state))
+        return IterationEnd::CUT_SHORT;
+    if (elapsed_ms(state) > time_budget_ms(state) / 2) return IterationEnd::CUT_SHORT;
+    return k + 1 >= limit ? IterationEnd::COMPLETE : IterationEnd::GO_ON;
 }
 
 // Cuts a line at its first move that is not legal where it stands, so that a GUI never
@@ -315,11 +321,11 @@ int search_root(GameState* state, const RootLimits& limits) {
     keep_first_report(&rs);
     output_lines(state, 1, rs.reported.data(), int(rs.reported.size()));
 
-    const int limit = std::min(limits.depth, MAX_ITERATION_DEPTH);
-    bool cut_short  = false;
+    const int limit  = std::min(limits.depth, MAX_ITERATION_DEPTH);
+    IterationEnd end = IterationEnd::COMPLETE;
     for (int k = 1; limit > 1; ++k) {
         if (!root_iteration(state, &rs, k)) { // aborted: best_prev stands
-            cut_short = true;
+            end = IterationEnd::CUT_SHORT;
             break;
         }
         reorder_root(&rs);
@@ -327,11 +333,12 @@ int search_root(GameState* state, const RootLimits& limits) {
         keep_report(state, &rs, k + 1);
         output_iteration(state, &rs.moves, k, rs.best, rs.reported.data(), int(rs.reported.size()));
         rs.best_prev = rs.best;
-        if (stop_after_iteration(state, &rs, k, limit)) break;
+        end          = stop_after_iteration(state, &rs, k, limit);
+        if (end != IterationEnd::GO_ON) break;
     }
-    // Cut short inside an iteration (time, stop, node limit): the last completed one once
-    // more, with the effort actually spent. Between iterations its line is already the last.
-    if (cut_short)
+    // Cut short (time, stop, node limit): the last completed iteration once more, with the
+    // effort actually spent, so that the line right before bestmove is the move's.
+    if (end == IterationEnd::CUT_SHORT)
         output_lines(state, rs.reported_depth, rs.reported.data(), int(rs.reported.size()));
 
     play_root_move(state, &rs);

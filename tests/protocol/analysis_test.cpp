@@ -144,13 +144,9 @@ TEST(Analysis, FinalLineAfterStopAndMovetime) {
         EXPECT_EQ(parse_bestmove(lines.back()).best, pv_of(final)[0]) << go;
         EXPECT_GE(info_field(final, "nodes"), info_field(last, "nodes")) << go;
         EXPECT_GE(info_field(final, "time"), info_field(last, "time")) << go;
-        // A stop lands inside an iteration; a move time may also end between two.
-        if (std::string(go) == "go infinite" ||
-            info_field(final, "depth") == info_field(last, "depth")) {
-            EXPECT_EQ(info_field(final, "depth"), info_field(last, "depth")) << go;
-            EXPECT_EQ(score_of(final), score_of(last)) << go;
-            EXPECT_EQ(pv_of(final), pv_of(last)) << go;
-        }
+        EXPECT_EQ(info_field(final, "depth"), info_field(last, "depth")) << go;
+        EXPECT_EQ(score_of(final), score_of(last)) << go;
+        EXPECT_EQ(pv_of(final), pv_of(last)) << go;
     }
 }
 
