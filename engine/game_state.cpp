@@ -34,8 +34,9 @@ GameState* game_state_create() {
 
 void game_state_set_table_size(GameState* state, uint64_t entries) {
     if (!state) return;
-    state->trans_table_size = power_of_two_floor(entries);
-    if (state->trans_table_size == 0) return;
+    const uint32_t size = power_of_two_floor(entries);
+    if (size == 0 || (state->trans_table && size == state->trans_table_size)) return;
+    state->trans_table_size = size;
     tt_destroy(state->trans_table);
     state->trans_table = tt_create(state->trans_table_size);
 }
@@ -61,6 +62,13 @@ void game_state_init(GameState* state) {
     state->log_output        = default_output_hooks[2];
     state->pondering         = 0;
     state->move_overhead_ms  = MOVE_OVERHEAD_MS;
+}
+
+void game_state_clear_tables(GameState* state) {
+    tt_clear(state->trans_table);
+    pawn_cache_clear(state->pawn_cache);
+    for (TableCache* cache : state->eval_cache)
+        table_cache_clear(cache);
 }
 
 void game_state_destroy(GameState* state) {

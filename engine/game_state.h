@@ -54,6 +54,7 @@ struct GameState {
     int32_t white_increment, black_increment;
     int32_t fixed_move_time;
     int64_t search_start_us;
+    int64_t report_start_us; // start of the search as reported: a ponderhit keeps it
     int32_t moves_to_go;
     int32_t extra_time;
     int32_t root_side;
@@ -85,6 +86,10 @@ inline int32_t state_increment(const GameState* state, int colour) {
 extern OutputHook default_output_hooks[3];
 
 GameState* game_state_create();
+// A table of the largest power of two not above entries; one of that size already in
+// place is kept.
 void game_state_set_table_size(GameState* state, uint64_t entries);
 void game_state_init(GameState* state);
+// Empties the transposition table and the evaluation caches; the game stays.
+void game_state_clear_tables(GameState* state);
 void game_state_destroy(GameState* state);

@@ -1,10 +1,12 @@
-// go [ponder|infinite|movetime|movestogo|wtime|btime|winc|binc|mate|depth|nodes N]: search,
-// then bestmove.
+// go [ponder|infinite|movetime|movestogo|wtime|btime|winc|binc|mate|depth|nodes N]
+// [searchmoves m1 m2 ...]: search, then bestmove.
 #include "engine/go.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <initializer_list>
+#include <sstream>
+#include <string>
 
 #include "board/make_move.h"
 #include "engine/game_state.h"
@@ -57,16 +59,56 @@ bool read_parameters(GameState* state, const char* line, int* depth_limit) {
     }
     keyword_number(line, "winc", &state->white_increment);
     keyword_number(line, "binc", &state->black_increment);
+    // A mate count is a limit of its own (go_root_limits reads it), not a depth.
     bool limit_read = false;
-    for (const char* limit : {"mate", "depth"}) {
-        if (!has_keyword(line, limit)) continue;
-        if (keyword_number(line, limit, &n)) {
+    if (has_keyword(line, "mate")) {
+        limit_read = keyword_number(line, "mate", &n);
+        clear_stop_test(state);
+    }
+    if (has_keyword(line, "depth")) {
+        if (keyword_number(line, "depth", &n)) {
             *depth_limit = n;
             limit_read   = true;
         }
         clear_stop_test(state);
     }
     return limit_read;
+}
+
+bool is_go_keyword(const std::string& token) {
+    static const char* const keywords[] = {"ponder", "movetime", "movestogo", "infinite",
+                                           "wtime",  "btime",    "winc",      "binc",
+                                           "mate",   "depth",    "nodes",     "searchmoves"};
+    for (const char* keyword : keywords)
+        if (token == keyword) return true;
+    return false;
+}
+
+// The moves named after "searchmoves", up to the next keyword; a text that names no move
+// of the position is skipped (the root drops the illegal ones).
+int read_searchmoves(GameState* state, const char* line, Move* out) {
+    const char* start = after_keyword(line, "searchmoves");
+    if (!start) return 0;
+    MoveList list;
+    generate_all(&list, state->current_board, state->side_to_move);
+    int count = 0;
+    std::istringstream tokens(start);
+    for (std::string token; tokens >> token && !is_go_keyword(token);) {
+        for (int i = 0; i < list.count; ++i) {
+            char text[6];
+            if (token != move_uci(list.moves[i], text)) continue;
+            if (std::find(out, out + count, list.moves[i]) == out + count)
+                out[count++] = list.moves[i];
+            break;
+        }
+    }
+    return count;
+}
+
+// A search that a clock or a move time limits (also from a ponderhit on).
+bool timed_search(const GameState* state, const SearchControl& control) {
+    if (control.pondering) return control.hit_time_test || control.hit_fixed_move_time;
+    return state->stop_test || state->fixed_move_time;
 }
 
 Move first_legal_move(GameState* state) {
@@ -90,10 +132,10 @@ bool ponder_is_legal(GameState* state, Move ponder) {
 
 // The move the game continues with: the root's choice, or, if it played nothing, any
 // legal move (none only when the side to move has none).
-Move chosen_move(GameState* state, int depth_limit) {
+Move chosen_move(GameState* state, const RootLimits& limits) {
     int32_t before = state->ply_count;
     // At the very end of the history there is no room for a search line.
-    if (before < MAX_GAME_PLIES && search_root(state, depth_limit) &&
+    if (before < MAX_GAME_PLIES && search_root(state, limits) &&
         state->ply_count == before + 1)
         return state->move_history[before];
     state->ponder_move = NULL_MOVE;
@@ -146,21 +188,38 @@ void go_parameters(GameState* state, const char* line, int* depth_limit, SearchC
     control->until_stop = control->infinite || control->pondering;
 }
 
+void go_root_limits(GameState* state, const char* line, int lines, RootLimits* limits) {
+    int32_t mate = 0;
+    if (keyword_number(line, "mate", &mate)) limits->mate_moves = mate > 0 ? mate : 0;
+    limits->lines            = lines;
+    limits->searchmove_count = read_searchmoves(state, line, limits->searchmoves);
+}
+
 void go_command(UciSession* session, const char* line) {
     GameState* state        = session_game(session);
     state->move_overhead_ms = session->move_overhead_ms;
     SearchControl control   = {};
     control.session         = session;
     control.input           = standard_input();
-    int depth_limit;
-    go_parameters(state, line, &depth_limit, &control);
+    RootLimits limits;
+    go_parameters(state, line, &limits.depth, &control);
+    go_root_limits(state, line, session->multipv, &limits);
+    // Only a clock makes the lone legal move worth playing at once, and only when the GUI
+    // did not ask about particular moves.
+    limits.instant_single_reply = limits.searchmove_count == 0 && timed_search(state, control);
 
+    const int32_t position_plies = state->ply_count;
+    node_limit                   = control.node_limit;
     search_control_begin(&control, state);
-    Move best = chosen_move(state, depth_limit);
+    Move best = chosen_move(state, limits);
     search_control_wait(&control, state);
     search_control_end(&control, state);
+    node_limit = NO_NODE_LIMIT;
 
     char text[BESTMOVE_LINE_SIZE];
     bestmove_line(state, best, text, sizeof(text));
+    // The game stays at the position the GUI set: the next go searches it again.
+    while (state->ply_count > position_plies)
+        take_back(state);
     std::fputs(text, stdout);
 }

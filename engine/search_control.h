@@ -8,11 +8,10 @@
 #include <cstdint>
 
 #include "engine/game_state.h"
+#include "search/search.h" // NO_NODE_LIMIT
 
 struct LineReader;
 struct UciSession;
-
-constexpr int64_t NO_NODE_LIMIT = INT64_MAX;
 
 struct SearchControl {
     UciSession* session; // released on quit

@@ -10,6 +10,7 @@
 #include "engine/game_state.h"
 #include "engine/go.h"
 #include "engine/input_lines.h"
+#include "engine/options.h"
 #include "engine/position.h"
 #include "engine/read_number.h"
 #include "movegen/tables.h"
@@ -28,29 +29,8 @@ void print_diagnostic(const char* format, ...) {
 void print_identification() {
     std::printf("id name Tern %s %s\n", "v444 ZR", "(unknown)");
     std::printf("id author Tern Developers\n");
-    std::printf("option name Hash type spin default 48 min 1 max 1024\n");
-    std::printf("option name Ponder type check default true\n");
-    std::printf("option name Move Overhead type spin default %d min 0 max %d\n",
-                int(MOVE_OVERHEAD_MS), int(MOVE_OVERHEAD_MAX_MS));
+    options_print();
     std::printf("uciok\n");
-}
-
-void set_hash_option(UciSession* session, const char* line) {
-    const char* value = std::strstr(line, "value");
-    // The number starts one character after the keyword; a line ending at it has none.
-    if (!value || value[5] == 0) return;
-    int64_t megabytes;
-    if (!read_number(value + 6, &megabytes)) return;
-    session->table_entries = hash_option_entries(megabytes < 0 ? 0 : uint64_t(megabytes));
-}
-
-// The value must be a number; out-of-range values are clamped to the advertised 0..5000.
-void set_move_overhead_option(UciSession* session, const char* line) {
-    const char* value = std::strstr(line, "value");
-    if (!value || value[5] == 0) return;
-    int32_t ms;
-    if (!read_int32(value + 6, &ms)) return;
-    session->move_overhead_ms = ms < 0 ? 0 : ms > MOVE_OVERHEAD_MAX_MS ? MOVE_OVERHEAD_MAX_MS : ms;
 }
 
 void new_game(UciSession* session) {
@@ -67,11 +47,8 @@ bool dispatch(UciSession* session, const char* line) {
     case UciCommand::ISREADY:
         std::printf("readyok\n");
         break;
-    case UciCommand::SET_HASH:
-        set_hash_option(session, line);
-        break;
-    case UciCommand::SET_MOVE_OVERHEAD:
-        set_move_overhead_option(session, line);
+    case UciCommand::SETOPTION:
+        options_set(session, line);
         break;
     case UciCommand::UCINEWGAME:
         new_game(session);
@@ -97,9 +74,9 @@ bool dispatch(UciSession* session, const char* line) {
 UciCommand uci_command(const char* line) {
     if (!std::strcmp(line, "uci")) return UciCommand::UCI;
     if (!std::strcmp(line, "isready")) return UciCommand::ISREADY;
-    if (!std::strncmp(line, "setoption name Hash", 19)) return UciCommand::SET_HASH;
-    if (!std::strncmp(line, "setoption name Move Overhead", 28))
-        return UciCommand::SET_MOVE_OVERHEAD;
+    // Every setoption line is an option's, whatever words its name or value holds.
+    if (!std::strncmp(line, "setoption", 9) && (line[9] == ' ' || line[9] == '\t'))
+        return UciCommand::SETOPTION;
     if (!std::strcmp(line, "ucinewgame")) return UciCommand::UCINEWGAME;
     if (std::strstr(line, "position")) return UciCommand::POSITION;
     if (std::strstr(line, "go")) return UciCommand::GO;
@@ -154,7 +131,7 @@ int command_loop() {
 
     // Static, so that a quit inside a search leaves nothing behind on this frame.
     static std::string line;
-    UciSession session = {nullptr, DEFAULT_TABLE_ENTRIES, MOVE_OVERHEAD_MS};
+    UciSession session = {nullptr, DEFAULT_TABLE_ENTRIES, MOVE_OVERHEAD_MS, 1};
     while (line_reader_next(standard_input(), &line) && dispatch(&session, line.c_str())) {
     }
     game_state_destroy(session.state);

@@ -12,6 +12,7 @@ struct UciSession {
     GameState* state;         // none until the first ucinewgame, position or go
     uint32_t table_entries;   // transposition-table entries for the next new game state
     int32_t move_overhead_ms; // the Move Overhead option, handed to every search
+    int32_t multipv;          // the MultiPV option: lines each search reports
 };
 
 constexpr uint32_t DEFAULT_TABLE_ENTRIES = 1048576;
@@ -23,8 +24,7 @@ constexpr int32_t MOVE_OVERHEAD_MAX_MS = 5000;
 enum class UciCommand {
     UCI,
     ISREADY,
-    SET_HASH,
-    SET_MOVE_OVERHEAD,
+    SETOPTION,
     UCINEWGAME,
     POSITION,
     GO,

@@ -32,6 +32,12 @@ void pawn_cache_destroy(PawnCache* cache) {
     std::free(cache);
 }
 
+void pawn_cache_clear(PawnCache* cache) {
+    if (!cache) return;
+    std::memset(cache->entries, 0, size_t(cache->count) * sizeof(PawnRecord));
+    cache->entries[0].key = EMPTY_FIRST_SLOT_KEY;
+}
+
 // A record may straddle two cache lines.
 void pawn_cache_prefetch(const PawnCache* cache, uint64_t key) {
     if (!cache) return;
@@ -61,6 +67,12 @@ PieceTableEntry* table_cache_probe(TableCache* cache, uint64_t key) {
     if (!cache) return nullptr;
     PieceTableEntry* entry = table_cache_slot(cache, key);
     return entry->key == key ? entry : nullptr;
+}
+
+void table_cache_clear(TableCache* cache) {
+    if (!cache) return;
+    std::memset(cache->entries, 0, size_t(cache->count) * sizeof(PieceTableEntry));
+    cache->entries[0].key = EMPTY_FIRST_SLOT_KEY;
 }
 
 void table_cache_prefetch(const TableCache* cache, uint64_t key) {

@@ -41,6 +41,8 @@ inline PieceTableEntry* table_cache_slot(const TableCache* cache, uint64_t key) 
 // two, at least 2. Destroying a null cache does nothing.
 PawnCache* pawn_cache_create(int32_t count);
 void pawn_cache_destroy(PawnCache* cache);
+// Back to the state of a new cache; a null cache is left alone.
+void pawn_cache_clear(PawnCache* cache);
 void pawn_cache_prefetch(const PawnCache* cache, uint64_t key);
 TableCache* table_cache_create(int32_t count);
 void table_cache_destroy(TableCache* cache);
@@ -52,6 +54,7 @@ inline const PieceTableEntry* table_cache_find(const TableCache* cache, uint64_t
     const PieceTableEntry* entry = table_cache_slot(cache, key);
     return entry->key == key ? entry : nullptr;
 }
+void table_cache_clear(TableCache* cache);
 void table_cache_prefetch(const TableCache* cache, uint64_t key);
 // Copies the whole entry, its key included, into the key's slot; null cache or entry: no-op.
 void table_cache_store(TableCache* cache, uint64_t key, const PieceTableEntry* entry);

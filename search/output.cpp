@@ -1,5 +1,6 @@
 #include "search/output.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 
@@ -56,7 +57,7 @@ const char* promotion_letter(Move move) {
 }
 
 void add_uci_move(Line* line, Move move) {
-    line_add(line, "%s%s%s ", square_name[move_from(move)], square_name[move_to(move)],
+    line_add(line, "%s%s%s", square_name[move_from(move)], square_name[move_to(move)],
              promotion_letter(move));
 }
 
@@ -92,18 +93,28 @@ double report_ratio(RootMoves* root) {
     return ratio;
 }
 
-void send_uci_depth(GameState* state, int depth, int32_t score) {
-    state->uci_output("info depth %d score cp %d nodes %lld time %d hashfull %d\n", depth, score,
-                      nodes(), elapsed_ms(state), tt_hashfull(state->trans_table));
-}
+// Milliseconds since the go, which a ponderhit does not reset (unlike the search clock).
+int64_t report_ms(const GameState* state) { return (clock_us() - state->report_start_us) / 1000; }
 
-void send_uci_pv(GameState* state) {
-    Line line;
-    line_add(&line, "info pv ");
-    for (int i = 0; i < state->pv_length[0]; ++i)
-        add_uci_move(&line, pv_entry(state, 0, i));
-    line_add(&line, "\n");
-    line_send(state->uci_output, line);
+void send_uci_lines(GameState* state, int depth, const ReportLine* lines, int count) {
+    const int64_t ms   = report_ms(state);
+    const long long nps = (long long)(nodes_visited * 1000 / (ms > 0 ? ms : 1));
+    const int hashfull = tt_hashfull(state->trans_table);
+    for (int i = 0; i < count; ++i) {
+        Line line;
+        char score[SCORE_FIELD_SIZE];
+        line_add(&line,
+                 "info depth %d seldepth %d multipv %d score %s nodes %lld nps %lld time %lld "
+                 "hashfull %d pv",
+                 depth, seldepth_reached > depth ? seldepth_reached : depth, i + 1,
+                 score_field(lines[i].score, score), nodes(), nps, (long long)ms, hashfull);
+        for (int m = 0; m < lines[i].length; ++m) {
+            line_add(&line, " ");
+            add_uci_move(&line, lines[i].moves[m]);
+        }
+        line_add(&line, "\n");
+        line_send(state->uci_output, line);
+    }
 }
 
 void send_log(GameState* state, const RootMoves* root, int depth, int32_t score) {
@@ -177,14 +188,39 @@ void output_first_estimate(GameState* state, RootMoves* root) {
     line_send(state->diagnostic_output, line);
 }
 
-void output_depth_one(GameState* state, const RootMoves* root, int best) {
-    if (state->uci_output) send_uci_depth(state, 1, root->key[best]);
+const char* score_field(int32_t score, char* buffer) {
+    if (score >= -98999 && score <= 98999) {
+        std::snprintf(buffer, SCORE_FIELD_SIZE, "cp %d", score);
+        return buffer;
+    }
+    // Odd plies are the mates the side to move gives, even ones those it suffers.
+    const int32_t distance = score > 0 ? std::max(0, 100000 - score) : std::max(0, 100000 + score);
+    const int moves        = score > 0 ? (distance + 1) / 2 : -(distance / 2);
+    std::snprintf(buffer, SCORE_FIELD_SIZE, "mate %d", moves);
+    return buffer;
 }
 
-void output_currmove(GameState* state, Move move) {
+void output_lines(GameState* state, int depth, const ReportLine* lines, int count) {
+    if (state->uci_output) send_uci_lines(state, depth, lines, count);
+}
+
+void output_currmove(GameState* state, Move move, int number) {
+    if (!state->uci_output) return;
+    Line line;
+    line_add(&line, "info currmove ");
+    add_uci_move(&line, move);
+    line_add(&line, " currmovenumber %d\n", number);
+    line_send(state->uci_output, line);
+}
+
+void output_no_legal_move(GameState* state, bool in_check) {
     if (state->uci_output)
-        state->uci_output("info currmove %s%s\n", square_name[move_from(move)],
-                          square_name[move_to(move)]);
+        state->uci_output(in_check ? "info depth 0 score mate 0\n" : "info depth 0 score cp 0\n");
+}
+
+void output_mate_repetition(GameState* state) {
+    if (state->uci_output)
+        state->uci_output("info string mate score on a repeated root distrusted: table cleared\n");
 }
 
 void output_root_move_change(GameState* state, const RootMoves* root, int k, int idx, int best,
@@ -209,7 +245,8 @@ void output_root_move_change(GameState* state, const RootMoves* root, int k, int
     line_send(state->diagnostic_output, line);
 }
 
-void output_iteration(GameState* state, RootMoves* root, int k, int best) {
+void output_iteration(GameState* state, RootMoves* root, int k, int best, const ReportLine* lines,
+                      int count) {
     const int32_t score = root->key[best];
     if (state->diagnostic_output) {
         Line line;
@@ -219,10 +256,7 @@ void output_iteration(GameState* state, RootMoves* root, int k, int best) {
         line_add(&line, "\n");
         line_send(state->diagnostic_output, line);
     }
-    if (state->uci_output) {
-        send_uci_depth(state, k + 1, score);
-        send_uci_pv(state);
-    }
+    if (state->uci_output) send_uci_lines(state, k + 1, lines, count);
     if (state->log_output) send_log(state, root, k + 1, score);
 }
 

@@ -5,25 +5,43 @@
 #include <cstdint>
 
 #include "board/move.h"
+#include "engine/game_state.h"
 
-struct GameState;
 struct RootMoves;
 struct TransEntry;
+
+// One reported line: a root move's score and the moves it leads to, the root move first.
+struct ReportLine {
+    int32_t score;
+    int32_t length;
+    Move moves[PV_SIZE];
+};
+
+// The score field of an info line: "cp 25", or "mate 3" / "mate -2" in moves for a mate
+// score (|score| > 98999, 100000 - n = mate in n plies). Returns buffer.
+constexpr int SCORE_FIELD_SIZE = 16;
+const char* score_field(int32_t score, char* buffer);
 
 // Draw at the root: fifty nonzero for the fifty-move rule, else the threefold repetition.
 void output_root_draw(GameState* state, int fifty);
 void output_tt_entry(GameState* state, const TransEntry* entry);
 // Diagnostic line after the pass over the root moves (first estimate of the first move).
 void output_first_estimate(GameState* state, RootMoves* root);
-// "info depth 1" with the key of the best move.
-void output_depth_one(GameState* state, const RootMoves* root, int best);
-void output_currmove(GameState* state, Move move);
+// One "info depth ... pv ..." line per reported line, numbered by multipv from 1.
+void output_lines(GameState* state, int depth, const ReportLine* lines, int count);
+// "info currmove e7e8q currmovenumber 3"; number counts from 1.
+void output_currmove(GameState* state, Move move, int number);
+// A root without a legal move: "info depth 0 score mate 0" when mated, else "cp 0".
+void output_no_legal_move(GameState* state, bool in_check);
+// The table was distrusted at the root (a stored mate on a repeated root).
+void output_mate_repetition(GameState* state);
 // Diagnostic line of iteration k when root move idx scored `score` against best_score,
 // the best score before the move: a fail low of the best move, a jump, or a new best.
 void output_root_move_change(GameState* state, const RootMoves* root, int k, int idx, int best,
                              int32_t best_score, int32_t score);
-// The lines of a completed iteration k: diagnostic, "info depth", "info pv" and the log.
-void output_iteration(GameState* state, RootMoves* root, int k, int best);
+// The lines of a completed iteration k: diagnostic, the UCI lines and the log.
+void output_iteration(GameState* state, RootMoves* root, int k, int best, const ReportLine* lines,
+                      int count);
 void output_mate(GameState* state, int plies);
 // Closing lines: the chosen move, the table line (walked even without a hook) and the
 // statistics. Call before the move is played, with the root as the current position.

@@ -35,6 +35,7 @@ int32_t quiesce(GameState* state, int qdepth, int32_t alpha, int32_t beta) {
     const int ply         = state->ply_count - state->root_ply_count;
     state->pv_extra[ply]  = -qdepth / 8;
     state->pv_length[ply] = ply;
+    if (ply > seldepth_reached) seldepth_reached = ply;
 
     const int32_t stand = evaluate(state, state->side_to_move, alpha, beta);
     if (qdepth == QUIESCE_FLOOR || stand >= beta) return stand;

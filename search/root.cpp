@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "board/repetition.h"
 #include "engine/time_control.h"
@@ -13,7 +14,11 @@
 
 namespace {
 
-constexpr int MAX_ITERATION_DEPTH = 60;
+// A root move with an exact score this iteration, and its line.
+struct RankedMove {
+    int idx;
+    ReportLine line;
+};
 
 struct RootSearch {
     RootMoves moves;
@@ -21,6 +26,11 @@ struct RootSearch {
     int best_prev; // best move of the last completed iteration: the one played
     int32_t best_score;
     int mate_plies; // shortest mate distance seen, 0 = none
+    const RootLimits* limits;
+    int lines_wanted;                 // MultiPV, at most the number of root moves
+    std::vector<RankedMove> ranked;   // this iteration's best exact scores, best first
+    std::vector<ReportLine> reported; // the lines of the last completed iteration
+    int reported_depth;
 };
 
 // Steps 1 to 6 of the start: root fields, clock, table generation, cleared tables, counters.
@@ -38,6 +48,7 @@ void start_root_search(GameState* state, RootSearch* rs) {
         output_root_draw(state, 1);
 
     start_clock(state);
+    state->report_start_us = state->search_start_us;
     tt_new_search(state->trans_table);
 
     std::memset(rs->moves.key, 0, sizeof rs->moves.key);
@@ -49,6 +60,7 @@ void start_root_search(GameState* state, RootSearch* rs) {
     nodes_visited = positions_evaluated = tt_hits = branches_pruned = 0;
     abort_flag                                                      = 0;
     next_stop_check                                                 = 0;
+    seldepth_reached                                                = 0;
 
     // A side that can no longer castle counts as castled for the evaluation.
     Board* board = state->current_board;
@@ -75,12 +87,19 @@ int root_reduction(const GameState* state, int k, int j, Move m) {
     return 8 * (k > 1 && j >= 3) + 8 * (k > 6 && j >= 11);
 }
 
+// The score a later root move must beat to be reported: that of the last reported line
+// (with one line, the best score).
+int32_t report_threshold(const RootSearch* rs) { return rs->ranked.back().line.score; }
+
 // Searches root move j of iteration k, widening the window on failure. Returns its score,
-// one ply further from mate than the reply's.
+// one ply further from mate than the reply's. The moves that fill the reported lines get
+// an aspiration window around their last score, the others a null window at the threshold.
 int32_t search_root_move(GameState* state, RootSearch* rs, int k, int j, Move m) {
     const int idx     = rs->moves.order[j];
-    int32_t alpha     = j == 0 ? rs->best_score - 50 : rs->best_score;
-    int32_t beta      = j == 0 ? rs->best_score + 50 : rs->best_score + 1;
+    const bool exact  = j < rs->lines_wanted;
+    const int32_t mid = j == 0 ? rs->best_score : rs->moves.key[idx];
+    int32_t alpha     = exact ? mid - 50 : report_threshold(rs);
+    int32_t beta      = exact ? mid + 50 : report_threshold(rs) + 1;
     int reduction     = root_reduction(state, k, j, m);
     int64_t widen_low = 1, widen_high = 1; // 1, 100, 10000, 1000000
     for (;;) {
@@ -88,12 +107,14 @@ int32_t search_root_move(GameState* state, RootSearch* rs, int k, int j, Move m)
         int32_t s = mate_step(-search(state, depth, depth, -beta, -alpha));
         if (s <= 98999 && rs->moves.key[idx] > 99000) s = rs->moves.key[idx];
         if (abort_flag) return s; // the iteration is discarded anyway
-        if (j == 0 && s <= alpha) {
+        if (exact && s <= alpha) {
             alpha = static_cast<int32_t>(s - widen_low);
             widen_low *= 100;
             // The side to move here is the opponent, whose increment we may borrow.
-            state->extra_time = state_increment(state, colour_index(state)) + elapsed_ms(state) / 2;
-            reduction         = 0;
+            if (j == 0)
+                state->extra_time =
+                    state_increment(state, colour_index(state)) + elapsed_ms(state) / 2;
+            reduction = 0;
         } else if (s >= beta) {
             beta = static_cast<int32_t>(s + widen_high);
             widen_high *= 100;
@@ -104,14 +125,31 @@ int32_t search_root_move(GameState* state, RootSearch* rs, int k, int j, Move m)
     }
 }
 
+// A root move that scored s within the reported lines takes its place among them, with the
+// line found below it (ply 1's line, behind the move).
+void rank_root_move(GameState* state, RootSearch* rs, int idx, Move m, int32_t s) {
+    RankedMove entry;
+    entry.idx           = idx;
+    entry.line.score    = s;
+    entry.line.moves[0] = m;
+    entry.line.length   = std::max(1, state->pv_length[1]);
+    for (int i = 1; i < entry.line.length; ++i)
+        entry.line.moves[i] = pv_entry(state, 1, i);
+    auto place = std::find_if(rs->ranked.begin(), rs->ranked.end(),
+                              [s](const RankedMove& r) { return r.line.score < s; });
+    rs->ranked.insert(place, entry);
+    if (int(rs->ranked.size()) > rs->lines_wanted) rs->ranked.pop_back();
+}
+
 // One pass over the legal root moves. Returns false when the search was aborted.
 bool root_iteration(GameState* state, RootSearch* rs, int k) {
     RootMoves* root = &rs->moves;
     rs->best_score  = root->key[rs->best];
+    rs->ranked.clear();
     for (int j = 0; j < root->legal; ++j) {
         const int idx = root->order[j];
         const Move m  = root->list.moves[idx];
-        output_currmove(state, m);
+        output_currmove(state, m, j + 1);
         make_move(state, m);
         const int64_t nodes_before = nodes_visited;
         int32_t s                  = search_root_move(state, rs, k, j, m);
@@ -122,6 +160,7 @@ bool root_iteration(GameState* state, RootSearch* rs, int k) {
         root->nodes[idx] = nodes_visited - nodes_before;
         root->key[idx]   = s;
         output_root_move_change(state, root, k, idx, rs->best, rs->best_score, s);
+        if (j < rs->lines_wanted || s > report_threshold(rs)) rank_root_move(state, rs, idx, m, s);
 
         if (s > rs->best_score && idx != rs->best) {
             root_take_over_line(state, m);
@@ -154,18 +193,76 @@ void write_back_line(GameState* state, int32_t score) {
         take_back(state);
 }
 
-// The stop points after a completed iteration k: a proven mate, the caller's iteration
-// test, half the budget used, the depth limit.
-bool stop_after_iteration(GameState* state, RootSearch* rs, int k, int limit) {
+enum class IterationEnd { GO_ON, COMPLETE, CUT_SHORT };
+
+// The stop points after a completed iteration k: a proven mate, the mate asked for, the
+// caller's iteration test, half the budget used, the depth limit. The test (stop, node
+// limit) and the time cut the search short; the others complete it.
+IterationEnd stop_after_iteration(GameState* state, RootSearch* rs, int k, int limit) {
     if (std::abs(rs->best_score) > 98999) {
         int plies = 100000 - std::abs(rs->best_score);
         if (rs->mate_plies == 0 || plies < rs->mate_plies) rs->mate_plies = plies;
         output_mate(state, plies);
-        if (rs->mate_plies <= k || state->pv_length[0] == rs->mate_plies) return true;
+        if (rs->mate_plies <= k || state->pv_length[0] == rs->mate_plies)
+            return IterationEnd::COMPLETE;
+        const int mate_moves = rs->limits->mate_moves;
+        if (rs->best_score > 0 && mate_moves > 0 && (plies + 1) / 2 <= mate_moves)
+            return IterationEnd::COMPLETE;
     }
-    if (state->iteration_stop_test && state->iteration_stop_test(state)) return true;
-    if (elapsed_ms(state) > time_budget_ms(state) / 2) return true;
-    return k + 1 >= limit;
+    if (state->iteration_stop_test && state->iteration_stop_test(state))
+        return IterationEnd::CUT_SHORT;
+    if (elapsed_ms(state) > time_budget_ms(state) / 2) return IterationEnd::CUT_SHORT;
+    return k + 1 >= limit ? IterationEnd::COMPLETE : IterationEnd::GO_ON;
+}
+
+// Cuts a line at its first move that is not legal where it stands, so that a GUI never
+// reads an impossible line (the first move is a legal root move).
+void keep_legal_prefix(GameState* state, ReportLine* line) {
+    int made = 0;
+    for (; made < line->length; ++made) {
+        const Move m = line->moves[made];
+        MoveList list;
+        generate_all(&list, state->current_board, state->side_to_move);
+        const Move* end = list.moves + list.count;
+        if (std::find(static_cast<const Move*>(list.moves), end, m) == end ||
+            !make_legal_move(state, m))
+            break;
+    }
+    line->length = std::max(made, 1);
+    while (made-- > 0)
+        take_back(state);
+}
+
+// Keeps the ranked lines of the completed iteration for the reports and the final line.
+void keep_report(GameState* state, RootSearch* rs, int depth) {
+    rs->reported.clear();
+    for (const RankedMove& r : rs->ranked) {
+        rs->reported.push_back(r.line);
+        keep_legal_prefix(state, &rs->reported.back());
+    }
+    rs->reported_depth = depth;
+}
+
+// The depth-1 report: the first moves of the root order with their keys.
+void keep_first_report(RootSearch* rs) {
+    rs->reported.clear();
+    for (int i = 0; i < rs->lines_wanted; ++i) {
+        const int idx = rs->moves.order[i];
+        ReportLine line;
+        line.score    = rs->moves.key[idx];
+        line.length   = 1;
+        line.moves[0] = rs->moves.list.moves[idx];
+        rs->reported.push_back(line);
+    }
+    rs->reported_depth = 1;
+}
+
+// Next iteration's order: the reported lines first, in their order, then by effort.
+void reorder_root(RootSearch* rs) {
+    const int count = int(rs->ranked.size());
+    for (int i = 0; i < count; ++i)
+        rs->moves.nodes[rs->ranked[i].idx] = nodes_visited + count - i;
+    sort_root_by_nodes(&rs->moves);
 }
 
 // The expected reply, if it is a legal move after the move played (compared in their
@@ -199,33 +296,57 @@ void play_root_move(GameState* state, RootSearch* rs) {
 
 } // namespace
 
-int search_root(GameState* state, int depth_limit) {
+int search_root(GameState* state, const RootLimits& limits) {
     RootSearch rs = {};
+    rs.limits     = &limits;
     start_root_search(state, &rs);
 
     TransEntry* entry = tt_probe(state->trans_table, state->current_board->hash_key);
     if (entry) output_tt_entry(state, entry);
-    if (prepare_root_moves(state, &rs.moves, entry) == 0) return 0;
+    if (prepare_root_moves(state, &rs.moves, entry) == 0) {
+        // Tested afresh: a position set from a FEN does not carry the flag.
+        output_no_legal_move(state, king_attacked(state->current_board, state->side_to_move));
+        return 0;
+    }
+    if (limits.searchmove_count > 0)
+        root_restrict(&rs.moves, limits.searchmoves, limits.searchmove_count);
 
     rs.best_prev = rs.best = rs.moves.order[0];
     output_first_estimate(state, &rs.moves);
-    if (rs.moves.legal == 1) {
+    if (rs.moves.legal == 1 && limits.instant_single_reply) {
         make_move(state, rs.moves.list.moves[rs.best]);
         return 1;
     }
-    output_depth_one(state, &rs.moves, rs.best);
+    rs.lines_wanted = std::max(1, std::min(limits.lines, int(rs.moves.legal)));
+    keep_first_report(&rs);
+    output_lines(state, 1, rs.reported.data(), int(rs.reported.size()));
 
-    const int limit = std::min(depth_limit, MAX_ITERATION_DEPTH);
+    const int limit  = std::min(limits.depth, MAX_ITERATION_DEPTH);
+    IterationEnd end = IterationEnd::COMPLETE;
     for (int k = 1; limit > 1; ++k) {
-        if (!root_iteration(state, &rs, k)) break; // aborted: best_prev stands
-        rs.moves.nodes[rs.best] = nodes_visited + 1;
-        sort_root_by_nodes(&rs.moves);
+        if (!root_iteration(state, &rs, k)) { // aborted: best_prev stands
+            end = IterationEnd::CUT_SHORT;
+            break;
+        }
+        reorder_root(&rs);
         write_back_line(state, rs.moves.key[rs.best]);
-        output_iteration(state, &rs.moves, k, rs.best);
+        keep_report(state, &rs, k + 1);
+        output_iteration(state, &rs.moves, k, rs.best, rs.reported.data(), int(rs.reported.size()));
         rs.best_prev = rs.best;
-        if (stop_after_iteration(state, &rs, k, limit)) break;
+        end          = stop_after_iteration(state, &rs, k, limit);
+        if (end != IterationEnd::GO_ON) break;
     }
+    // Cut short (time, stop, node limit): the last completed iteration once more, with the
+    // effort actually spent, so that the line right before bestmove is the move's.
+    if (end == IterationEnd::CUT_SHORT)
+        output_lines(state, rs.reported_depth, rs.reported.data(), int(rs.reported.size()));
 
     play_root_move(state, &rs);
     return 1;
+}
+
+int search_root(GameState* state, int depth_limit) {
+    RootLimits limits;
+    limits.depth = depth_limit;
+    return search_root(state, limits);
 }

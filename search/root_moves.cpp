@@ -1,6 +1,6 @@
 #include "search/root_moves.h"
 
-#include <cstdio>
+#include <algorithm>
 
 #include "board/make_move.h"
 #include "board/repetition.h"
@@ -8,6 +8,7 @@
 #include "eval/evaluate.h"
 #include "movegen/legality.h"
 #include "search/exchange.h"
+#include "search/output.h"
 #include "search/random.h"
 #include "search/trans_table.h"
 
@@ -93,12 +94,30 @@ int prepare_root_moves(GameState* state, RootMoves* root, const TransEntry* entr
 
     if (mate_repetition(state, !move_is_null(table_move), table_score)) {
         tt_clear(state->trans_table);
-        std::fputs("*** Mate repetition bug! ***\n", stdout);
-        std::fflush(stdout);
+        output_mate_repetition(state);
     }
     prepare_root_evaluation(state);
     sort_root_by_key(root);
     const int first = root->order[0];
     if (has_entry && list.moves[first] == table_move) root->key[first] -= 100000;
     return legal;
+}
+
+int root_restrict(RootMoves* root, const Move* moves, int count) {
+    const Move* end = moves + count;
+    auto wanted     = [&](int idx) {
+        return root->key[idx] != ROOT_ILLEGAL && std::find(moves, end, root->list.moves[idx]) != end;
+    };
+    int kept = 0;
+    for (int i = 0; i < root->legal; ++i)
+        kept += wanted(root->order[i]);
+    if (kept == 0) return root->legal;
+    // Stable: the kept moves keep their order (the table move first), the others follow.
+    int32_t* order = root->order;
+    std::stable_partition(order, order + root->list.count, wanted);
+    for (int i = kept; i < root->list.count; ++i) {
+        root->key[order[i]]   = ROOT_ILLEGAL;
+        root->nodes[order[i]] = ROOT_ILLEGAL;
+    }
+    return root->legal = kept;
 }

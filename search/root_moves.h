@@ -29,6 +29,10 @@ struct RootMoves {
 // With no legal move it returns 0 before touching the table or the evaluation.
 int prepare_root_moves(GameState* state, RootMoves* root, const TransEntry* entry);
 
+// Only the legal root moves among `moves` stay to be searched, in their order; the others
+// count as illegal. When none of them is a legal move, every move stays. Returns the count.
+int root_restrict(RootMoves* root, const Move* moves, int count);
+
 // Stable sorts of root->order over all generated moves, largest first.
 void sort_root_by_key(RootMoves* root);
 void sort_root_by_nodes(RootMoves* root);

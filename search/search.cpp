@@ -15,6 +15,8 @@ int64_t positions_evaluated = 0;
 int64_t tt_hits             = 0;
 int64_t branches_pruned     = 0;
 int abort_flag              = 0;
+int seldepth_reached        = 0;
+int64_t node_limit          = NO_NODE_LIMIT;
 int64_t next_stop_check     = 0;
 
 namespace {
@@ -63,8 +65,10 @@ void cutoff_actions(GameState* state, const NodeContext& node, Move m, int32_t s
 }
 
 // Step 6 helper: the stop test runs once the counter has moved on by a full interval,
-// however it got there (quiescence nodes count too).
+// however it got there (quiescence nodes count too). A node limit is compared at every
+// node, so that go nodes ends where it was asked to.
 void time_check(GameState* state) {
+    if (nodes_visited >= node_limit) abort_flag = 1;
     if (!state->stop_test || positions_evaluated < next_stop_check) return;
     next_stop_check = positions_evaluated + STOP_CHECK_INTERVAL;
     if (state->stop_test(state)) abort_flag = 1;
@@ -243,6 +247,7 @@ int32_t search(GameState* state, int horizon, int depth, int32_t alpha, int32_t 
     const int p         = q + 1;
     state->pv_tt_cut[p] = 0;
     state->pv_length[p] = p;
+    if (p > seldepth_reached) seldepth_reached = p;
 
     // Step 3. Draws by the fifty-move rule, repetition and material.
     const int fifty = state->halfmove_clock[state->ply_count];

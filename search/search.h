@@ -3,6 +3,9 @@
 
 #include <cstdint>
 
+#include "board/move.h"
+#include "movegen/movegen.h"
+
 struct GameState;
 
 // 64-bit: long analysis runs past 2^31 nodes.
@@ -11,12 +14,31 @@ extern int64_t positions_evaluated;
 extern int64_t tt_hits;
 extern int64_t branches_pruned;
 extern int abort_flag;
+// Deepest ply any node of this search reached (the root is ply 0).
+extern int seldepth_reached;
+// go nodes: the node search stops once nodes_visited reaches it.
+extern int64_t node_limit;
+constexpr int64_t NO_NODE_LIMIT = INT64_MAX;
 // positions_evaluated at which the node search next consults the stop test.
 extern int64_t next_stop_check;
 
 // Interval of the stop test, in evaluated positions.
 constexpr int64_t STOP_CHECK_INTERVAL = 32768;
 
+constexpr int MAX_ITERATION_DEPTH = 60;
+
+// What a go asks of the root search; the defaults are a plain search to the depth limit.
+struct RootLimits {
+    int depth      = MAX_ITERATION_DEPTH;
+    int mate_moves = 0; // stop once a mate in at most this many moves is proven; 0 = none
+    int lines      = 1; // MultiPV: the best lines reported, each with its own exact score
+    bool instant_single_reply = true; // a lone legal move is played without a search
+    int searchmove_count      = 0;    // only these root moves are searched; 0 = all
+    Move searchmoves[MAX_MOVES];
+};
+
+// Plays the chosen move onto the game and returns 1; 0 when the root has no legal move.
+int search_root(GameState* state, const RootLimits& limits);
 int search_root(GameState* state, int depth_limit);
 int32_t search(GameState* state, int horizon, int depth, int32_t alpha, int32_t beta);
 int32_t quiesce(GameState* state, int qdepth, int32_t alpha, int32_t beta);

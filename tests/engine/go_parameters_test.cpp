@@ -37,7 +37,7 @@ TEST(GoParameters, TimeModeAndLimits) {
         {"go wtime 1000 btime 2000", CLOCK, 0, 60, NONE_SET, false, false, NONE, 0},
         // Limits of their own drop the default time, not a time the GUI gave.
         {"go depth 7", NONE, 0, 7, NONE_SET, false, false, NONE, 0},
-        {"go mate 3", NONE, 0, 3, NONE_SET, false, false, NONE, 0},
+        {"go mate 3", NONE, 0, 60, NONE_SET, false, false, NONE, 0},
         {"go depth 7 movetime 1000", NONE, 1000, 7, NONE_SET, false, false, NONE, 0},
         {"go wtime 1000 btime 1000 depth 7", NONE, 0, 7, NONE_SET, false, false, NONE, 0},
         {"go nodes 5000", NONE, 0, 60, 5000, false, false, NONE, 0},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -37,13 +38,11 @@ std::vector<std::string> node_search_reports(int64_t nodes, std::string* best) {
     engine.send("position startpos moves d2d4 g8f6");
     std::vector<std::string> lines = search(engine, "go nodes " + std::to_string(nodes));
     std::vector<std::string> reports;
-    for (const std::string& line : lines) {
-        if (starts_with(line, "info pv ")) reports.push_back(line);
+    // Without the timing fields, which differ from run to run.
+    const std::regex timing(" nps \\d+ time \\d+");
+    for (const std::string& line : lines)
         if (starts_with(line, "info depth "))
-            reports.push_back(std::to_string(info_field(line, "depth")) + " " +
-                              std::to_string(info_field(line, "cp")) + " " +
-                              std::to_string(info_field(line, "nodes")));
-    }
+            reports.push_back(std::regex_replace(line, timing, ""));
     *best = lines.empty() ? "no bestmove" : lines.back();
     return reports;
 }
@@ -54,10 +53,10 @@ TEST(ControlLimits, GoNodesStopsNearItsLimitTheSameWayEveryTime) {
     std::vector<std::string> first = node_search_reports(limit, &best1);
     ASSERT_FALSE(first.empty());
     EXPECT_TRUE(legal_moves(START_FEN, "d2d4 g8f6").count(parse_bestmove(best1).best)) << best1;
-    // Completed iterations end near the limit: it is checked every 32768 evaluations.
-    long long last_nodes = std::stoll(first[first.size() - 2].substr(
-        first[first.size() - 2].rfind(' ') + 1)); // the last depth line's count
-    EXPECT_LT(last_nodes, limit + 200000);
+    // The limit is compared at every node: the final line reports the nodes spent.
+    long long last_nodes = info_field(first.back(), "nodes");
+    EXPECT_GE(last_nodes, limit);
+    EXPECT_LE(last_nodes, limit + 500);
     // A reproducible game: the same limit gives the same search and move.
     EXPECT_EQ(node_search_reports(limit, &best2), first);
     EXPECT_EQ(best2, best1);

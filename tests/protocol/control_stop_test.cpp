@@ -34,10 +34,9 @@ TEST(ControlStop, StopEndsAnInfiniteSearchPromptlyWithTheLastIterationsMove) {
     Bestmove b = parse_bestmove(lines.back());
     EXPECT_TRUE(legal_moves(START_FEN).count(b.best)) << lines.back();
     // The move of the last completed iteration: the head of its line.
-    std::string pv = last_starting(lines, "info pv ");
-    if (!pv.empty()) {
-        EXPECT_EQ(b.best, pv_first_move(pv));
-    }
+    std::string report = last_starting(lines, "info depth ");
+    ASSERT_FALSE(report.empty());
+    EXPECT_EQ(b.best, pv_first_move(report));
     auto after = engine.sync();
     ASSERT_TRUE(after);
     EXPECT_TRUE(after->empty()); // exactly one bestmove, nothing more

@@ -56,9 +56,11 @@ inline std::string last_starting(const std::vector<std::string>& lines, const st
     return "";
 }
 
-// The first move of an "info pv" line.
-inline std::string pv_first_move(const std::string& pv_line) {
-    std::string rest = pv_line.substr(std::string("info pv ").size());
+// The first move of an info line's pv, or an empty text.
+inline std::string pv_first_move(const std::string& line) {
+    size_t at = line.find(" pv ");
+    if (at == std::string::npos) return "";
+    std::string rest = line.substr(at + 4);
     return rest.substr(0, rest.find(' '));
 }
 

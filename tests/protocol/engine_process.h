@@ -75,6 +75,7 @@ class EngineProcess {
     EngineProcess& operator=(const EngineProcess&) = delete;
 
     bool started() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
     const std::string& directory() const { return directory_; }
 
     // Writes the line and a newline; false if the engine stopped reading in time.

@@ -26,9 +26,9 @@ TEST(GoCommand, BeforeAnyPositionSearchesTheInitialPosition) {
     EngineProcess engine;
     std::string best = best_of(search(engine, "go depth 1"));
     EXPECT_TRUE(legal_moves(START_FEN).count(best)) << best;
-    // The engine's move stays on the game: the next go answers for black.
-    std::string reply = best_of(search(engine, "go depth 1"));
-    EXPECT_TRUE(legal_moves(START_FEN, best).count(reply)) << reply;
+    // The engine's move does not stay on the game: the next go searches the same position.
+    std::string again = best_of(search(engine, "go depth 1"));
+    EXPECT_TRUE(legal_moves(START_FEN).count(again)) << again;
 }
 
 TEST(GoCommand, BestmoveIsLegalOrTheNullMove) {
@@ -89,11 +89,9 @@ TEST(GoCommand, ExtremeParametersStillAnswer) {
     engine.send("position startpos moves e2e4");
     for (const char* go : {"go depth 1 wtime 99999999999999 btime -99999999999 winc 999999999999",
                            "go depth 1 movestogo -99999999999 btime 1 binc 0", "go depth -5",
-                           "go depth 1 movetime", "go depth 1 wtime", "go mate 1"}) {
+                           "go depth 1 movetime", "go depth 1 wtime", "go mate 1 depth 3"}) {
         std::string best = best_of(search(engine, go));
         EXPECT_TRUE(legal_moves(START_FEN, "e2e4").count(best)) << go << ": " << best;
-        // Each go played its move; start again from the same position.
-        engine.send("position startpos moves e2e4");
     }
 }
 

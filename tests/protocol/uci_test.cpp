@@ -20,6 +20,8 @@ TEST(UciProtocol, IdentificationBlock) {
         "option name Hash type spin default 48 min 1 max 1024",
         "option name Ponder type check default true",
         "option name Move Overhead type spin default 50 min 0 max 5000",
+        "option name MultiPV type spin default 1 min 1 max 256",
+        "option name Clear Hash type button",
         "uciok",
     };
     EXPECT_EQ(lines, expected);

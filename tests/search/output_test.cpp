@@ -74,18 +74,45 @@ void expect_match(const std::string& text, const char* pattern) {
 }
 } // namespace
 
+TEST(ScoreField, CentipawnsAndMatesInMoves) {
+    const std::pair<int32_t, const char*> cases[] = {
+        {0, "cp 0"},         {-35, "cp -35"},       {98999, "cp 98999"}, {-98999, "cp -98999"},
+        {99000, "mate 500"}, {-99000, "mate -500"}, {99999, "mate 1"},   {99998, "mate 1"},
+        {99997, "mate 2"},   {-99998, "mate -1"},   {-99996, "mate -2"}, {-99999, "mate 0"},
+        {100000, "mate 0"},  {-100000, "mate 0"},   {100050, "mate 0"},
+    };
+    for (const auto& [score, text] : cases) {
+        char buffer[SCORE_FIELD_SIZE];
+        EXPECT_STREQ(score_field(score, buffer), text) << score;
+    }
+}
+
 TEST_F(OutputTest, UciLinesOfASearch) {
     hook_all();
     root_at_start();
-    const Move e4                   = move("e2", "e4");
+    const Move e4        = move("e2", "e4");
+    const Move d4        = move("d2", "d4");
+    const Move promotion = {
+        PAWN | square_at("e7") << 8 | square_at("e8") << 16 | square_at("e8") << 24, QUEEN};
     nodes_visited                   = 12345678901LL; // beyond 32 bits
+    seldepth_reached                = 0;             // never shown below the depth
     state->trans_table->store_count = 512;
-    root.key[index_of(e4)]          = 99997;
-    output_depth_one(state, &root, index_of(e4));
-    output_currmove(state, e4);
+    state->report_start_us          = clock_us() - 2000000; // nps from the go
+    ReportLine lines[2]             = {{99997, 1, {e4}}, {-20, 2, {d4, e4}}};
+    output_lines(state, 1, lines, 2);
+    output_currmove(state, promotion, 7);
     expect_match(channel[1],
-                 "info depth 1 score cp 99997 nodes 12345678901 time \\d+ hashfull 500\n"
-                 "info currmove e2e4\n");
+                 "info depth 1 seldepth 1 multipv 1 score mate 2 nodes 12345678901 nps 61\\d{8} "
+                 "time 20\\d\\d hashfull 500 pv e2e4\n"
+                 "info depth 1 seldepth 1 multipv 2 score cp -20 nodes 12345678901 nps 61\\d{8} "
+                 "time 20\\d\\d hashfull 500 pv d2d4 e2e4\n"
+                 "info currmove e7e8q currmovenumber 7\n");
+    channel[1].clear();
+    output_no_legal_move(state, true);
+    output_no_legal_move(state, false);
+    output_mate_repetition(state);
+    expect_match(channel[1],
+                 "info depth 0 score mate 0\ninfo depth 0 score cp 0\ninfo string .*\n");
 }
 
 TEST_F(OutputTest, IterationLinesOnAllThreeChannels) {
@@ -103,11 +130,14 @@ TEST_F(OutputTest, IterationLinesOnAllThreeChannels) {
     state->pv_extra[0]     = 1;
     state->pv_tt_cut[0]    = 1;
     nodes_visited          = 4000;
+    seldepth_reached       = 9;
+    state->report_start_us = clock_us();
     root.key[index_of(e4)] = -15;
+    ReportLine line        = {-15, 3, {e4, e5, promotion}};
     output_first_estimate(state, &root);
-    output_iteration(state, &root, 2, index_of(e4));
-    expect_match(channel[1], "info depth 3 score cp -15 nodes 4000 time \\d+ hashfull 0\n"
-                             "info pv e2e4 e7e5 b7a8q \n");
+    output_iteration(state, &root, 2, index_of(e4), &line, 1);
+    expect_match(channel[1], "info depth 3 seldepth 9 multipv 1 score cp -15 nodes 4000 nps \\d+ "
+                             "time \\d+ hashfull 0 pv e2e4 e7e5 b7a8q\n");
     expect_match(channel[2], "3 -15 \\d+ 4000 e4 e5 bxa8Q \n");
     // The depth-1 line shows the first move's estimate (zero here) and no line yet.
     expect_match(channel[0],
@@ -250,9 +280,12 @@ TEST_F(OutputTest, NoHooksPrintNothing) {
     const Move e4 = move("e2", "e4");
     set_line(0, {e4});
     output_first_estimate(state, &root);
-    output_depth_one(state, &root, 0);
-    output_currmove(state, e4);
-    output_iteration(state, &root, 2, 0);
+    ReportLine line = {0, 1, {e4}};
+    output_lines(state, 1, &line, 1);
+    output_currmove(state, e4, 1);
+    output_no_legal_move(state, true);
+    output_mate_repetition(state);
+    output_iteration(state, &root, 2, 0, &line, 1);
     output_root_move_change(state, &root, 3, 0, 1, 0, 500);
     output_mate(state, 1);
     output_third_repetition(state, &root, 0);

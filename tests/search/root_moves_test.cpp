@@ -1,5 +1,8 @@
 #include "search/root_moves.h"
 
+#include <cstdarg>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "eval/evaluate.h"
@@ -90,6 +93,16 @@ TEST_F(RootMovesTest, TableMoveWithScoreZeroGoesFirstWithKeyZero) {
     EXPECT_EQ(root.estimate[root.order[0]], 0);
 }
 
+static std::string said; // what the UCI hook printed
+static void say(const char* format, ...) {
+    char text[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    said += text;
+}
+
 TEST_F(RootMovesTest, MateRepetitionClearsTheTableButKeepsTheKeyCorrection) {
     load("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
     play_knight_shuffles(4); // the start position again: it has occurred before
@@ -98,9 +111,13 @@ TEST_F(RootMovesTest, MateRepetitionClearsTheTableButKeepsTheKeyCorrection) {
     tt_new_search(state->trans_table);
     tt_store(state->trans_table, state->current_board->hash_key, 5, 99990, BOUND_EXACT, table_move);
     TransEntry* entry = tt_probe(state->trans_table, state->current_board->hash_key);
+    said              = "";
+    state->uci_output = say;
     testing::internal::CaptureStdout();
     prepare_root_moves(state, &root, entry);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "*** Mate repetition bug! ***\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), ""); // nothing outside the protocol
+    EXPECT_EQ(said.rfind("info string ", 0), 0u) << said;
+    EXPECT_EQ(said.back(), '\n');
     EXPECT_EQ(tt_probe(state->trans_table, state->current_board->hash_key), nullptr);
     EXPECT_EQ(root.list.moves[root.order[0]], table_move);
     EXPECT_EQ(root.key[root.order[0]], 99990); // not 199990

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "node_fixture.h"
 
 namespace {
@@ -27,8 +29,11 @@ std::vector<std::string> lines_starting(const char* prefix) {
     return found;
 }
 
-std::string first_pv_move(const std::string& pv_line) {
-    return pv_line.substr(8, pv_line.find(' ', 8) - 8);
+// The first move of an info line's pv, or an empty text.
+std::string first_pv_move(const std::string& line) {
+    size_t pv = line.find(" pv ");
+    if (pv == std::string::npos) return "";
+    return line.substr(pv + 4, line.find(' ', pv + 4) - pv - 4);
 }
 
 bool is_legal_here(GameState* state, Move m) {
@@ -52,7 +57,9 @@ TEST(Root, DepthLimitOfOneOrLessStopsAfterTheFirstPass) {
         ASSERT_EQ(search_root(game.state, limit), 1);
         std::vector<std::string> lines = captured_lines();
         ASSERT_EQ(lines.size(), 1u) << limit;
-        EXPECT_TRUE(starts_with(lines[0], "info depth 1 score cp ")) << lines[0];
+        EXPECT_TRUE(starts_with(lines[0], "info depth 1 seldepth 1 multipv 1 score cp "))
+            << lines[0];
+        EXPECT_EQ(first_pv_move(lines[0]), game.played());
         EXPECT_EQ(game.state->ply_count, 1);
         EXPECT_TRUE(move_is_null(game.state->ponder_move));
     }
@@ -81,7 +88,7 @@ TEST(Root, ProvenMateStopsTheIterations) {
     std::vector<std::string> depths = lines_starting("info depth ");
     ASSERT_GE(depths.size(), 3u);
     EXPECT_LE(depths.size(), 4u); // stops once the iteration depth covers the mate
-    EXPECT_TRUE(starts_with(depths.back().substr(depths.back().find("score")), "score cp 99997"))
+    EXPECT_TRUE(starts_with(depths.back().substr(depths.back().find("score")), "score mate 2 "))
         << depths.back();
 }
 
@@ -99,14 +106,16 @@ TEST(Root, DrawnRootWithLegalMovesStillPlays) {
     EXPECT_EQ(fifty.state->ply_count, 1);
 }
 
-TEST(Root, NoLegalMovePlaysNothing) {
-    for (const char* fen :
-         {"4r1k1/8/8/8/8/8/6PP/4r2K w - - 0 1", "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1"}) {
+TEST(Root, NoLegalMovePlaysNothingAndSaysWhy) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"4r1k1/8/8/8/8/8/6PP/4r2K w - - 0 1", "info depth 0 score mate 0"},
+        {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "info depth 0 score cp 0"},
+    };
+    for (const auto& [fen, line] : cases) {
         RootGame game(fen);
-        game.mark_check();
         EXPECT_EQ(search_root(game.state, 5), 0) << fen;
         EXPECT_EQ(game.state->ply_count, 0) << fen;
-        EXPECT_TRUE(captured_lines().empty()) << fen;
+        EXPECT_EQ(captured_lines(), std::vector<std::string>{line}) << fen;
     }
 }
 
@@ -121,7 +130,7 @@ TEST(Root, PlaysTheLineItReportsAndPondersALegalReply) {
         std::vector<std::string> lines = captured_lines();
         std::string last_pv;
         for (size_t i = 0; i < lines.size(); ++i) {
-            if (!starts_with(lines[i], "info pv ")) continue;
+            if (!starts_with(lines[i], "info depth ")) continue;
             last_pv = first_pv_move(lines[i]);
             if (i + 1 < lines.size() && starts_with(lines[i + 1], "info currmove ")) {
                 EXPECT_EQ(lines[i + 1].substr(14, 4), last_pv.substr(0, 4)) << fen;
@@ -134,27 +143,30 @@ TEST(Root, PlaysTheLineItReportsAndPondersALegalReply) {
 }
 
 // After an abort the move of the last completed iteration is played: with no completed
-// iteration, the first move of the initial order, which is the first one searched.
+// iteration, the first move of the initial order, which is the first one searched. A final
+// line repeats the last completed iteration with the nodes actually spent.
 TEST(Root, AbortedIterationPlaysThePreviousBest) {
-    struct Case {
-        int64_t stop_after_nodes;
-        bool expect_pv;
-    };
-    for (Case c : {Case{0, false}, Case{20000, true}}) {
+    for (int64_t stop_after_nodes : {0, 20000}) {
         RootGame game(MIDDLEGAME);
         static int64_t limit;
-        limit                 = c.stop_after_nodes;
-        game.state->stop_test = [](GameState*) { return int(nodes_visited >= limit); };
+        limit                  = stop_after_nodes;
+        game.state->stop_test  = [](GameState*) { return int(nodes_visited >= limit); };
+        game.state->white_time = game.state->black_time = 1000000000; // only the test stops
         ASSERT_EQ(search_root(game.state, 60), 1);
-        std::vector<std::string> pvs      = lines_starting("info pv ");
+        std::vector<std::string> reports  = lines_starting("info depth ");
         std::vector<std::string> searched = lines_starting("info currmove ");
         ASSERT_FALSE(searched.empty());
-        EXPECT_EQ(!pvs.empty(), c.expect_pv);
-        if (pvs.empty()) {
+        ASSERT_GE(reports.size(), 2u);
+        if (stop_after_nodes == 0)
             EXPECT_EQ(game.played().substr(0, 4), searched.front().substr(14, 4));
-        } else {
-            EXPECT_EQ(game.played(), first_pv_move(pvs.back()));
-        }
+        const std::string& final = reports.back();
+        const std::string& last  = reports[reports.size() - 2];
+        EXPECT_EQ(first_pv_move(final), game.played());
+        // The same depth, score and line; seldepth, nodes and time go on.
+        const std::regex effort(" seldepth \\d+| nodes \\d+ nps \\d+ time \\d+ hashfull \\d+");
+        EXPECT_EQ(std::regex_replace(final, effort, ""), std::regex_replace(last, effort, ""));
+        EXPECT_GE(std::stoll(final.substr(final.find(" nodes ") + 7)),
+                  std::stoll(last.substr(last.find(" nodes ") + 7)));
     }
 }
 

@@ -1,0 +1,104 @@
+#include "engine/options.h"
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <strings.h>
+
+#include "engine/game_state.h"
+#include "engine/read_number.h"
+#include "engine/uci.h"
+
+namespace {
+
+enum class OptionType { SPIN, CHECK, BUTTON };
+
+// value is the text after "value", empty when the line has none.
+using OptionSetter = void (*)(UciSession* session, const std::string& value);
+
+struct UciOption {
+    const char* name;
+    OptionType type;
+    int default_value, min, max; // check: default 1 = true
+    OptionSetter set;
+};
+
+int32_t clamp(int32_t value, int32_t low, int32_t high) {
+    return value < low ? low : value > high ? high : value;
+}
+
+// Applied at once to the live game, which keeps its position; a size that comes out as
+// the same table keeps the table.
+void set_hash(UciSession* session, const std::string& value) {
+    int64_t megabytes;
+    if (!read_number(value.c_str(), &megabytes)) return;
+    session->table_entries = hash_option_entries(megabytes < 0 ? 0 : uint64_t(megabytes));
+    if (session->state) game_state_set_table_size(session->state, session->table_entries);
+}
+
+void set_move_overhead(UciSession* session, const std::string& value) {
+    int32_t ms;
+    if (read_int32(value.c_str(), &ms)) session->move_overhead_ms = clamp(ms, 0, MOVE_OVERHEAD_MAX_MS);
+}
+
+void set_multipv(UciSession* session, const std::string& value) {
+    int32_t lines;
+    if (read_int32(value.c_str(), &lines)) session->multipv = clamp(lines, 1, MULTIPV_MAX);
+}
+
+void clear_hash(UciSession* session, const std::string&) {
+    if (session->state) game_state_clear_tables(session->state);
+}
+
+// Pondering needs no setting: the GUI decides when to send go ponder.
+void set_ponder(UciSession*, const std::string&) {}
+
+const UciOption options[] = {
+    {"Hash", OptionType::SPIN, 48, int(HASH_MIN_MB), int(HASH_MAX_MB), set_hash},
+    {"Ponder", OptionType::CHECK, 1, 0, 0, set_ponder},
+    {"Move Overhead", OptionType::SPIN, MOVE_OVERHEAD_MS, 0, MOVE_OVERHEAD_MAX_MS,
+     set_move_overhead},
+    {"MultiPV", OptionType::SPIN, 1, 1, MULTIPV_MAX, set_multipv},
+    {"Clear Hash", OptionType::BUTTON, 0, 0, 0, clear_hash},
+};
+
+bool same_word(const std::string& a, const char* b) { return !strcasecmp(a.c_str(), b); }
+
+// The words after `from` up to the word `until` (or the end), joined by single spaces.
+std::string words_between(std::istringstream& words, const char* until) {
+    std::string text, word;
+    while (words >> word && !(until && same_word(word, until)))
+        text += (text.empty() ? "" : " ") + word;
+    return text;
+}
+
+} // namespace
+
+void options_print() {
+    for (const UciOption& o : options) {
+        switch (o.type) {
+        case OptionType::SPIN:
+            std::printf("option name %s type spin default %d min %d max %d\n", o.name,
+                        o.default_value, o.min, o.max);
+            break;
+        case OptionType::CHECK:
+            std::printf("option name %s type check default %s\n", o.name,
+                        o.default_value ? "true" : "false");
+            break;
+        case OptionType::BUTTON:
+            std::printf("option name %s type button\n", o.name);
+            break;
+        }
+    }
+}
+
+void options_set(UciSession* session, const char* line) {
+    std::istringstream words(line);
+    std::string word;
+    words >> word; // setoption
+    if (!(words >> word) || !same_word(word, "name")) return;
+    const std::string name  = words_between(words, "value");
+    const std::string value = words_between(words, nullptr);
+    for (const UciOption& o : options)
+        if (same_word(name, o.name)) o.set(session, value);
+}

@@ -1,0 +1,12 @@
+// The engine's UCI options: the table the identification block lists and setoption sets.
+#pragma once
+
+struct UciSession;
+
+constexpr int MULTIPV_MAX = 256;
+
+// One "option name ..." line per option, in the table's order.
+void options_print();
+// setoption name <id> [value <x>]: the name matches without regard to case; an unknown
+// name or an unusable value changes nothing. No reply.
+void options_set(UciSession* session, const char* line);
