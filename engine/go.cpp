@@ -3,8 +3,6 @@
 #include "engine/go.h"
 
 #include <cstdio>
-#include <cstring>
-#include <initializer_list>
 
 #include "board/make_move.h"
 #include "engine/game_state.h"
@@ -22,51 +20,99 @@ namespace {
 constexpr int DEFAULT_DEPTH_LIMIT      = 60;
 constexpr int32_t DEFAULT_MOVE_TIME_MS = 5000;
 
-// The number one character after the keyword; false when the keyword is absent or the
-// line ends with it (reading on would pass the end of the line).
-bool keyword_number(const char* line, const char* keyword, int32_t* value) {
-    const char* end = after_keyword(line, keyword);
-    return end && *end && read_int32(end + 1, value);
+enum class GoField { WTIME, BTIME, WINC, BINC, MOVESTOGO, MOVETIME, DEPTH, MATE, NODES, INFINITE, PONDER };
+
+struct GoKeyword {
+    std::string_view word;
+    GoField field;
+    bool takes_number;
+};
+
+const GoKeyword GO_KEYWORDS[] = {
+    {"wtime", GoField::WTIME, true},         {"btime", GoField::BTIME, true},
+    {"winc", GoField::WINC, true},           {"binc", GoField::BINC, true},
+    {"movestogo", GoField::MOVESTOGO, true}, {"movetime", GoField::MOVETIME, true},
+    {"depth", GoField::DEPTH, true},         {"mate", GoField::MATE, true},
+    {"nodes", GoField::NODES, true},         {"infinite", GoField::INFINITE, false},
+    {"ponder", GoField::PONDER, false},
+};
+
+const GoKeyword* go_keyword(std::string_view token) {
+    for (const GoKeyword& keyword : GO_KEYWORDS)
+        if (token == keyword.word) return &keyword;
+    return nullptr;
 }
 
-bool has_keyword(const char* line, const char* keyword) { return std::strstr(line, keyword); }
-
-bool keyword_int64(const char* line, const char* keyword, int64_t* value) {
-    const char* end = after_keyword(line, keyword);
-    return end && *end && read_number(end + 1, value);
+int32_t int32_of(int64_t n) {
+    return n > INT32_MAX ? INT32_MAX : n < INT32_MIN ? INT32_MIN : static_cast<int32_t>(n);
 }
 
-// The keyword table of the go command, later rows winning. True when a depth or mate
-// count was read.
-bool read_parameters(GameState* state, const char* line, int* depth_limit) {
-    int32_t n;
-    if (has_keyword(line, "movetime")) {
-        n = DEFAULT_MOVE_TIME_MS;
-        keyword_number(line, "movetime", &n);
-        set_fixed_move_time(state, n);
+// Records field with its number n (flags ignore it).
+void set_field(GoLimits* limits, GoField field, int64_t n) {
+    switch (field) {
+    case GoField::WTIME:
+    case GoField::BTIME: {
+        int colour               = field == GoField::BTIME;
+        limits->time[colour]     = int32_of(n);
+        limits->has_time[colour] = true;
+        break;
     }
-    keyword_number(line, "movestogo", &state->moves_to_go);
-    if (has_keyword(line, "infinite")) clear_stop_test(state);
-    if (has_keyword(line, "wtime")) {
-        keyword_number(line, "wtime", &state->white_time);
-        set_clock_mode(state);
+    case GoField::WINC:
+        limits->increment[0] = int32_of(n);
+        break;
+    case GoField::BINC:
+        limits->increment[1] = int32_of(n);
+        break;
+    case GoField::MOVESTOGO:
+        limits->moves_to_go = int32_of(n);
+        break;
+    case GoField::MOVETIME:
+        limits->move_time     = int32_of(n);
+        limits->has_move_time = true;
+        break;
+    case GoField::DEPTH:
+        limits->depth     = int32_of(n);
+        limits->has_depth = true;
+        break;
+    case GoField::MATE:
+        limits->mate     = int32_of(n);
+        limits->has_mate = true;
+        break;
+    case GoField::NODES:
+        limits->nodes     = n < 0 ? 0 : n;
+        limits->has_nodes = true;
+        break;
+    case GoField::INFINITE:
+        limits->infinite = true;
+        break;
+    case GoField::PONDER:
+        limits->ponder = true;
+        break;
     }
-    if (has_keyword(line, "btime")) {
-        keyword_number(line, "btime", &state->black_time);
-        set_clock_mode(state);
-    }
-    keyword_number(line, "winc", &state->white_increment);
-    keyword_number(line, "binc", &state->black_increment);
-    bool limit_read = false;
-    for (const char* limit : {"mate", "depth"}) {
-        if (!has_keyword(line, limit)) continue;
-        if (keyword_number(line, limit, &n)) {
-            *depth_limit = n;
-            limit_read   = true;
-        }
+}
+
+// The time mode of the line: a clock whenever one is given (a movetime then caps the move),
+// else a movetime, else no time at all when the line sets a limit of its own, else the
+// default time.
+void set_time_mode(GameState* state, const GoLimits& limits) {
+    if (limits.infinite) {
         clear_stop_test(state);
+        state->fixed_move_time = 0;
+        return;
     }
-    return limit_read;
+    // 0 stands for no movetime, so the shortest one is 1 ms.
+    int32_t move_time = limits.move_time < 1 ? 1 : limits.move_time;
+    if (limits.has_time[0] || limits.has_time[1]) {
+        set_clock_mode(state);
+        if (limits.has_move_time) state->fixed_move_time = move_time;
+    } else if (limits.has_move_time) {
+        set_fixed_move_time(state, move_time);
+    } else if (limits.has_depth || limits.has_mate || limits.has_nodes) {
+        clear_stop_test(state);
+        state->fixed_move_time = 0;
+    } else {
+        set_fixed_move_time(state, DEFAULT_MOVE_TIME_MS);
+    }
 }
 
 Move first_legal_move(GameState* state) {
@@ -105,6 +151,49 @@ Move chosen_move(GameState* state, int depth_limit) {
 
 } // namespace
 
+GoLimits go_limits(const TokenList& tokens) {
+    GoLimits limits = {};
+    for (size_t i = 1; i < tokens.size(); ++i) {
+        const GoKeyword* keyword = go_keyword(tokens[i]);
+        if (!keyword) continue;
+        int64_t n = 0;
+        if (!keyword->takes_number) {
+            set_field(&limits, keyword->field, 0);
+        } else if (i + 1 < tokens.size() && read_number(tokens[i + 1], &n)) {
+            set_field(&limits, keyword->field, n);
+            ++i;
+        } else if (keyword->field == GoField::MOVETIME) {
+            set_field(&limits, keyword->field, DEFAULT_MOVE_TIME_MS);
+        }
+    }
+    return limits;
+}
+
+void go_parameters(GameState* state, const GoLimits& limits, int* depth_limit,
+                   SearchControl* control) {
+    state->white_time      = limits.time[0];
+    state->black_time      = limits.time[1];
+    state->white_increment = limits.increment[0];
+    state->black_increment = limits.increment[1];
+    state->moves_to_go     = limits.moves_to_go;
+    set_time_mode(state, limits);
+    // A mate count is searched as a depth limit; an explicit depth wins.
+    *depth_limit = limits.has_depth  ? limits.depth
+                   : limits.has_mate ? limits.mate
+                                     : DEFAULT_DEPTH_LIMIT;
+    control->node_limit = limits.has_nodes ? limits.nodes : NO_NODE_LIMIT;
+    control->infinite   = limits.infinite;
+    // The line's time mode waits for the ponderhit; until then only stop ends the search.
+    control->pondering = limits.ponder;
+    if (control->pondering) {
+        control->hit_time_test       = state->stop_test;
+        control->hit_fixed_move_time = state->fixed_move_time;
+        clear_stop_test(state);
+        state->fixed_move_time = 0;
+    }
+    control->until_stop = control->infinite || control->pondering;
+}
+
 void bestmove_line(GameState* state, Move best, char* out, size_t size) {
     char best_text[6], ponder_text[6];
     move_uci(best, best_text);
@@ -115,45 +204,14 @@ void bestmove_line(GameState* state, Move best, char* out, size_t size) {
         std::snprintf(out, size, "bestmove %s\n", best_text);
 }
 
-void go_parameters(GameState* state, const char* line, int* depth_limit, SearchControl* control) {
-    *depth_limit = DEFAULT_DEPTH_LIMIT;
-    set_fixed_move_time(state, DEFAULT_MOVE_TIME_MS);
-    state->white_increment = state->black_increment = state->moves_to_go = 0;
-    bool limit_read = read_parameters(state, line, depth_limit);
-
-    control->node_limit = NO_NODE_LIMIT;
-    int64_t nodes;
-    if (keyword_int64(line, "nodes", &nodes)) {
-        control->node_limit = nodes < 0 ? 0 : nodes;
-        limit_read          = true;
-    }
-    // A search with a limit of its own, and an infinite one, is not cut by the default time.
-    control->infinite = has_keyword(line, "infinite");
-    bool time_given =
-        has_keyword(line, "movetime") || has_keyword(line, "wtime") || has_keyword(line, "btime");
-    if (control->infinite || (limit_read && !time_given)) {
-        clear_stop_test(state);
-        state->fixed_move_time = 0;
-    }
-    // The line's time mode waits for the ponderhit; until then only stop ends the search.
-    control->pondering = has_keyword(line, "ponder");
-    if (control->pondering) {
-        control->hit_time_test       = state->stop_test;
-        control->hit_fixed_move_time = state->fixed_move_time;
-        clear_stop_test(state);
-        state->fixed_move_time = 0;
-    }
-    control->until_stop = control->infinite || control->pondering;
-}
-
-void go_command(UciSession* session, const char* line) {
+void go_command(UciSession* session, const TokenList& tokens) {
     GameState* state        = session_game(session);
     state->move_overhead_ms = session->move_overhead_ms;
     SearchControl control   = {};
     control.session         = session;
     control.input           = standard_input();
     int depth_limit;
-    go_parameters(state, line, &depth_limit, &control);
+    go_parameters(state, go_limits(tokens), &depth_limit, &control);
 
     search_control_begin(&control, state);
     Move best = chosen_move(state, depth_limit);
@@ -163,4 +221,7 @@ void go_command(UciSession* session, const char* line) {
     char text[BESTMOVE_LINE_SIZE];
     bestmove_line(state, best, text, sizeof(text));
     std::fputs(text, stdout);
+    // Nobody reads on once the input has ended: what is still queued is dropped, so the
+    // command loop ends right after this answer.
+    if (control.input->closed) control.input->lines.clear();
 }

@@ -35,22 +35,24 @@ void print_identification() {
     std::printf("uciok\n");
 }
 
-void set_hash_option(UciSession* session, const char* line) {
-    const char* value = std::strstr(line, "value");
-    // The number starts one character after the keyword; a line ending at it has none.
-    if (!value || value[5] == 0) return;
+void set_hash_option(UciSession* session, const std::string& value) {
     int64_t megabytes;
-    if (!read_number(value + 6, &megabytes)) return;
+    if (!read_number(value, &megabytes)) return;
     session->table_entries = hash_option_entries(megabytes < 0 ? 0 : uint64_t(megabytes));
 }
 
 // The value must be a number; out-of-range values are clamped to the advertised 0..5000.
-void set_move_overhead_option(UciSession* session, const char* line) {
-    const char* value = std::strstr(line, "value");
-    if (!value || value[5] == 0) return;
+void set_move_overhead_option(UciSession* session, const std::string& value) {
     int32_t ms;
-    if (!read_int32(value + 6, &ms)) return;
+    if (!read_int32(value, &ms)) return;
     session->move_overhead_ms = ms < 0 ? 0 : ms > MOVE_OVERHEAD_MAX_MS ? MOVE_OVERHEAD_MAX_MS : ms;
+}
+
+void setoption(UciSession* session, const TokenList& tokens) {
+    OptionSetting setting;
+    if (!parse_setoption(tokens, &setting)) return;
+    if (setting.name == "Hash") set_hash_option(session, setting.value);
+    if (setting.name == "Move Overhead") set_move_overhead_option(session, setting.value);
 }
 
 void new_game(UciSession* session) {
@@ -58,33 +60,41 @@ void new_game(UciSession* session) {
     session->state = session_new_game(session);
 }
 
+// A line longer than the reader keeps is refused whole: a cut position would be another one.
+void refuse_cut_line(const std::string& line) {
+    if (uci_command(split_tokens(line.substr(0, 64))) == UciCommand::POSITION)
+        std::printf("info string position line longer than %zu bytes ignored\n", MAX_LINE_LENGTH);
+}
+
 // False when the loop must end.
-bool dispatch(UciSession* session, const char* line) {
-    switch (uci_command(line)) {
+bool dispatch(UciSession* session, const std::string& line) {
+    if (line_is_cut(line)) {
+        refuse_cut_line(line);
+        return true;
+    }
+    const TokenList tokens = split_tokens(line);
+    switch (uci_command(tokens)) {
     case UciCommand::UCI:
         print_identification();
         break;
     case UciCommand::ISREADY:
         std::printf("readyok\n");
         break;
-    case UciCommand::SET_HASH:
-        set_hash_option(session, line);
-        break;
-    case UciCommand::SET_MOVE_OVERHEAD:
-        set_move_overhead_option(session, line);
+    case UciCommand::SETOPTION:
+        setoption(session, tokens);
         break;
     case UciCommand::UCINEWGAME:
         new_game(session);
         break;
     case UciCommand::POSITION:
-        position_command(session, line);
+        position_command(session, tokens);
         break;
     case UciCommand::GO:
-        go_command(session, line);
+        go_command(session, tokens);
         break;
     case UciCommand::QUIT:
         return false;
-    case UciCommand::PONDERHIT: // only a running ponder search has a use for these
+    case UciCommand::PONDERHIT: // only a running search has a use for these
     case UciCommand::STOP:
     case UciCommand::OTHER:
         break;
@@ -92,21 +102,43 @@ bool dispatch(UciSession* session, const char* line) {
     return true;
 }
 
+struct CommandWord {
+    std::string_view word;
+    UciCommand command;
+};
+
+constexpr CommandWord COMMAND_WORDS[] = {
+    {"uci", UciCommand::UCI},
+    {"isready", UciCommand::ISREADY},
+    {"setoption", UciCommand::SETOPTION},
+    {"ucinewgame", UciCommand::UCINEWGAME},
+    {"position", UciCommand::POSITION},
+    {"go", UciCommand::GO},
+    {"ponderhit", UciCommand::PONDERHIT},
+    {"quit", UciCommand::QUIT},
+    {"stop", UciCommand::STOP},
+};
+
 } // namespace
 
-UciCommand uci_command(const char* line) {
-    if (!std::strcmp(line, "uci")) return UciCommand::UCI;
-    if (!std::strcmp(line, "isready")) return UciCommand::ISREADY;
-    if (!std::strncmp(line, "setoption name Hash", 19)) return UciCommand::SET_HASH;
-    if (!std::strncmp(line, "setoption name Move Overhead", 28))
-        return UciCommand::SET_MOVE_OVERHEAD;
-    if (!std::strcmp(line, "ucinewgame")) return UciCommand::UCINEWGAME;
-    if (std::strstr(line, "position")) return UciCommand::POSITION;
-    if (std::strstr(line, "go")) return UciCommand::GO;
-    if (std::strstr(line, "ponderhit")) return UciCommand::PONDERHIT;
-    if (!std::strcmp(line, "quit")) return UciCommand::QUIT;
-    if (!std::strcmp(line, "stop")) return UciCommand::STOP;
+UciCommand uci_command(const TokenList& tokens) {
+    if (tokens.empty()) return UciCommand::OTHER;
+    for (const CommandWord& c : COMMAND_WORDS)
+        if (tokens[0] == c.word) return c.command;
     return UciCommand::OTHER;
+}
+
+UciCommand uci_line_command(const std::string& line) {
+    return line_is_cut(line) ? UciCommand::OTHER : uci_command(split_tokens(line));
+}
+
+bool parse_setoption(const TokenList& tokens, OptionSetting* setting) {
+    size_t name = find_token(tokens, "name", 1);
+    if (name != 1) return false;
+    size_t value   = find_token(tokens, "value", name + 1);
+    setting->name  = join_tokens(tokens, name + 1, value);
+    setting->value = value < tokens.size() ? join_tokens(tokens, value + 1, tokens.size()) : "";
+    return !setting->name.empty();
 }
 
 void uci_print(const char* format, ...) {
@@ -155,7 +187,7 @@ int command_loop() {
     // Static, so that a quit inside a search leaves nothing behind on this frame.
     static std::string line;
     UciSession session = {nullptr, DEFAULT_TABLE_ENTRIES, MOVE_OVERHEAD_MS};
-    while (line_reader_next(standard_input(), &line) && dispatch(&session, line.c_str())) {
+    while (line_reader_next(standard_input(), &line) && dispatch(&session, line)) {
     }
     game_state_destroy(session.state);
     return 0;

@@ -49,6 +49,8 @@ void start_root_search(GameState* state, RootSearch* rs) {
     nodes_visited = positions_evaluated = tt_hits = branches_pruned = 0;
     abort_flag                                                      = 0;
     next_stop_check                                                 = 0;
+    state->stop_check_interval                                      = STOP_CHECK_INTERVAL;
+    state->iterations_completed                                     = 0;
 
     // A side that can no longer castle counts as castled for the evaluation.
     Board* board = state->current_board;
@@ -218,6 +220,7 @@ int search_root(GameState* state, int depth_limit) {
     const int limit = std::min(depth_limit, MAX_ITERATION_DEPTH);
     for (int k = 1; limit > 1; ++k) {
         if (!root_iteration(state, &rs, k)) break; // aborted: best_prev stands
+        state->iterations_completed = k;
         rs.moves.nodes[rs.best] = nodes_visited + 1;
         sort_root_by_nodes(&rs.moves);
         write_back_line(state, rs.moves.key[rs.best]);
