@@ -8,6 +8,8 @@ bool is_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 } // namespace
 
 TokenList split_tokens(std::string_view line) {
+    // A NUL ends the text, as it ends the C string a GUI's line was built from.
+    line = line.substr(0, line.find('\0'));
     TokenList tokens;
     size_t i = 0;
     while (i < line.size()) {

@@ -9,7 +9,7 @@
 
 using TokenList = std::vector<std::string_view>;
 
-// The tokens of line, viewing into it (line must outlive them).
+// The tokens of line up to its first NUL, viewing into it (line must outlive them).
 TokenList split_tokens(std::string_view line);
 // Tokens [first, last) joined by single spaces.
 std::string join_tokens(const TokenList& tokens, size_t first, size_t last);
