@@ -15,9 +15,11 @@ struct SearchControl;
 using OutputHook = void (*)(const char* format, ...);
 using StopTest = int (*)(GameState* state);
 
-// The longest game the fifty-move rule allows is under 12000 plies; the search line
-// (at most 61 node plies plus 20 quiescence plies) needs a reserve on top of the game.
-constexpr int32_t HISTORY_CAPACITY = 12288;
+// Room for every game a position line can carry (a move takes at least five characters of
+// the line, so MAX_LINE_LENGTH / 5 plies), which is more than the longest legal game (about
+// 17,700 plies); the search line (at most 61 node plies plus 20 quiescence plies) needs a
+// reserve on top of the game. Pages of the history that a game never reaches cost nothing.
+constexpr int32_t HISTORY_CAPACITY = 65536;
 constexpr int32_t SEARCH_RESERVE = 128;
 constexpr int32_t MAX_GAME_PLIES = HISTORY_CAPACITY - SEARCH_RESERVE;
 
@@ -68,7 +70,9 @@ struct GameState {
     // While go supervises a search, stop_test is the supervisor's (input, node limit) and
     // the time mode's own test waits in the control record; none otherwise. Not owned.
     SearchControl* control;
-    int32_t move_overhead_ms; // kept free of every fixed-time and clock budget
+    int32_t move_overhead_ms; // taken off the clock before every fixed-time and clock budget
+    int32_t iterations_completed; // by the running root search
+    int64_t stop_check_interval;  // evaluated positions between two stop tests
 };
 
 inline Move& pv_entry(GameState* state, int ply, int position) {

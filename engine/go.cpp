@@ -4,9 +4,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
-#include <sstream>
-#include <string>
 
 #include "board/make_move.h"
 #include "engine/game_state.h"
@@ -24,79 +21,116 @@ namespace {
 constexpr int DEFAULT_DEPTH_LIMIT      = 60;
 constexpr int32_t DEFAULT_MOVE_TIME_MS = 5000;
 
-// The number one character after the keyword; false when the keyword is absent or the
-// line ends with it (reading on would pass the end of the line).
-bool keyword_number(const char* line, const char* keyword, int32_t* value) {
-    const char* end = after_keyword(line, keyword);
-    return end && *end && read_int32(end + 1, value);
+enum class GoField {
+    WTIME, BTIME, WINC, BINC, MOVESTOGO, MOVETIME, DEPTH, MATE, NODES, INFINITE, PONDER,
+    SEARCHMOVES,
+};
+
+struct GoKeyword {
+    std::string_view word;
+    GoField field;
+    bool takes_number;
+};
+
+const GoKeyword GO_KEYWORDS[] = {
+    {"wtime", GoField::WTIME, true},         {"btime", GoField::BTIME, true},
+    {"winc", GoField::WINC, true},           {"binc", GoField::BINC, true},
+    {"movestogo", GoField::MOVESTOGO, true}, {"movetime", GoField::MOVETIME, true},
+    {"depth", GoField::DEPTH, true},         {"mate", GoField::MATE, true},
+    {"nodes", GoField::NODES, true},         {"infinite", GoField::INFINITE, false},
+    {"ponder", GoField::PONDER, false},      {"searchmoves", GoField::SEARCHMOVES, false},
+};
+
+const GoKeyword* go_keyword(std::string_view token) {
+    for (const GoKeyword& keyword : GO_KEYWORDS)
+        if (token == keyword.word) return &keyword;
+    return nullptr;
 }
 
-bool has_keyword(const char* line, const char* keyword) { return std::strstr(line, keyword); }
-
-bool keyword_int64(const char* line, const char* keyword, int64_t* value) {
-    const char* end = after_keyword(line, keyword);
-    return end && *end && read_number(end + 1, value);
+int32_t int32_of(int64_t n) {
+    return n > INT32_MAX ? INT32_MAX : n < INT32_MIN ? INT32_MIN : static_cast<int32_t>(n);
 }
 
-// The keyword table of the go command, later rows winning. True when a depth or mate
-// count was read.
-bool read_parameters(GameState* state, const char* line, int* depth_limit) {
-    int32_t n;
-    if (has_keyword(line, "movetime")) {
-        n = DEFAULT_MOVE_TIME_MS;
-        keyword_number(line, "movetime", &n);
-        set_fixed_move_time(state, n);
+// Records field with its number n (flags ignore it).
+void set_field(GoLimits* limits, GoField field, int64_t n) {
+    switch (field) {
+    case GoField::WTIME:
+    case GoField::BTIME: {
+        int colour               = field == GoField::BTIME;
+        limits->time[colour]     = int32_of(n);
+        limits->has_time[colour] = true;
+        break;
     }
-    keyword_number(line, "movestogo", &state->moves_to_go);
-    if (has_keyword(line, "infinite")) clear_stop_test(state);
-    if (has_keyword(line, "wtime")) {
-        keyword_number(line, "wtime", &state->white_time);
-        set_clock_mode(state);
+    case GoField::WINC:
+        limits->increment[0] = int32_of(n);
+        break;
+    case GoField::BINC:
+        limits->increment[1] = int32_of(n);
+        break;
+    case GoField::MOVESTOGO:
+        limits->moves_to_go = int32_of(n);
+        break;
+    case GoField::MOVETIME:
+        limits->move_time     = int32_of(n);
+        limits->has_move_time = true;
+        break;
+    case GoField::DEPTH:
+        limits->depth     = int32_of(n);
+        limits->has_depth = true;
+        break;
+    case GoField::MATE:
+        limits->mate     = int32_of(n);
+        limits->has_mate = true;
+        break;
+    case GoField::NODES:
+        limits->nodes     = n < 0 ? 0 : n;
+        limits->has_nodes = true;
+        break;
+    case GoField::INFINITE:
+        limits->infinite = true;
+        break;
+    case GoField::PONDER:
+        limits->ponder = true;
+        break;
+    case GoField::SEARCHMOVES: // its move texts are read by go_limits
+        break;
     }
-    if (has_keyword(line, "btime")) {
-        keyword_number(line, "btime", &state->black_time);
-        set_clock_mode(state);
-    }
-    keyword_number(line, "winc", &state->white_increment);
-    keyword_number(line, "binc", &state->black_increment);
-    // A mate count is a limit of its own (go_root_limits reads it), not a depth.
-    bool limit_read = false;
-    if (has_keyword(line, "mate")) {
-        limit_read = keyword_number(line, "mate", &n);
+}
+
+// The time mode of the line: a clock whenever one is given (a movetime then caps the move),
+// else a movetime, else no time at all when the line sets a limit of its own, else the
+// default time.
+void set_time_mode(GameState* state, const GoLimits& limits) {
+    if (limits.infinite) {
         clear_stop_test(state);
+        state->fixed_move_time = 0;
+        return;
     }
-    if (has_keyword(line, "depth")) {
-        if (keyword_number(line, "depth", &n)) {
-            *depth_limit = n;
-            limit_read   = true;
-        }
+    // 0 stands for no movetime, so the shortest one is 1 ms.
+    int32_t move_time = limits.move_time < 1 ? 1 : limits.move_time;
+    if (limits.has_time[0] || limits.has_time[1]) {
+        set_clock_mode(state);
+        if (limits.has_move_time) state->fixed_move_time = move_time;
+    } else if (limits.has_move_time) {
+        set_fixed_move_time(state, move_time);
+    } else if (limits.has_depth || limits.has_mate || limits.has_nodes) {
         clear_stop_test(state);
+        state->fixed_move_time = 0;
+    } else {
+        set_fixed_move_time(state, DEFAULT_MOVE_TIME_MS);
     }
-    return limit_read;
 }
 
-bool is_go_keyword(const std::string& token) {
-    static const char* const keywords[] = {"ponder", "movetime", "movestogo", "infinite",
-                                           "wtime",  "btime",    "winc",      "binc",
-                                           "mate",   "depth",    "nodes",     "searchmoves"};
-    for (const char* keyword : keywords)
-        if (token == keyword) return true;
-    return false;
-}
-
-// The moves named after "searchmoves", up to the next keyword; a text that names no move
-// of the position is skipped (the root drops the illegal ones).
-int read_searchmoves(GameState* state, const char* line, Move* out) {
-    const char* start = after_keyword(line, "searchmoves");
-    if (!start) return 0;
+// The moves of the position named by the searchmoves texts; a text that names no move is
+// skipped (the root drops the illegal ones).
+int match_searchmoves(GameState* state, const std::vector<std::string>& texts, Move* out) {
     MoveList list;
     generate_all(&list, state->current_board, state->side_to_move);
     int count = 0;
-    std::istringstream tokens(start);
-    for (std::string token; tokens >> token && !is_go_keyword(token);) {
+    for (const std::string& text : texts) {
         for (int i = 0; i < list.count; ++i) {
-            char text[6];
-            if (token != move_uci(list.moves[i], text)) continue;
+            char name[6];
+            if (text != move_uci(list.moves[i], name)) continue;
             if (std::find(out, out + count, list.moves[i]) == out + count)
                 out[count++] = list.moves[i];
             break;
@@ -147,6 +181,50 @@ Move chosen_move(GameState* state, const RootLimits& limits) {
 
 } // namespace
 
+GoLimits go_limits(const TokenList& tokens) {
+    GoLimits limits = {};
+    for (size_t i = 1; i < tokens.size(); ++i) {
+        const GoKeyword* keyword = go_keyword(tokens[i]);
+        if (!keyword) continue;
+        int64_t n = 0;
+        if (keyword->field == GoField::SEARCHMOVES) {
+            while (i + 1 < tokens.size() && !go_keyword(tokens[i + 1]))
+                limits.searchmoves.emplace_back(tokens[++i]);
+        } else if (!keyword->takes_number) {
+            set_field(&limits, keyword->field, 0);
+        } else if (i + 1 < tokens.size() && read_number(tokens[i + 1], &n)) {
+            set_field(&limits, keyword->field, n);
+            ++i;
+        } else if (keyword->field == GoField::MOVETIME) {
+            set_field(&limits, keyword->field, DEFAULT_MOVE_TIME_MS);
+        }
+    }
+    return limits;
+}
+
+void go_parameters(GameState* state, const GoLimits& limits, int* depth_limit,
+                   SearchControl* control) {
+    state->white_time      = limits.time[0];
+    state->black_time      = limits.time[1];
+    state->white_increment = limits.increment[0];
+    state->black_increment = limits.increment[1];
+    state->moves_to_go     = limits.moves_to_go;
+    set_time_mode(state, limits);
+    // A mate count is a limit of its own (go_root_limits reads it), not a depth.
+    *depth_limit        = limits.has_depth ? limits.depth : DEFAULT_DEPTH_LIMIT;
+    control->node_limit = limits.has_nodes ? limits.nodes : NO_NODE_LIMIT;
+    control->infinite   = limits.infinite;
+    // The line's time mode waits for the ponderhit; until then only stop ends the search.
+    control->pondering = limits.ponder;
+    if (control->pondering) {
+        control->hit_time_test       = state->stop_test;
+        control->hit_fixed_move_time = state->fixed_move_time;
+        clear_stop_test(state);
+        state->fixed_move_time = 0;
+    }
+    control->until_stop = control->infinite || control->pondering;
+}
+
 void bestmove_line(GameState* state, Move best, char* out, size_t size) {
     char best_text[6], ponder_text[6];
     move_uci(best, best_text);
@@ -157,53 +235,22 @@ void bestmove_line(GameState* state, Move best, char* out, size_t size) {
         std::snprintf(out, size, "bestmove %s\n", best_text);
 }
 
-void go_parameters(GameState* state, const char* line, int* depth_limit, SearchControl* control) {
-    *depth_limit = DEFAULT_DEPTH_LIMIT;
-    set_fixed_move_time(state, DEFAULT_MOVE_TIME_MS);
-    state->white_increment = state->black_increment = state->moves_to_go = 0;
-    bool limit_read = read_parameters(state, line, depth_limit);
-
-    control->node_limit = NO_NODE_LIMIT;
-    int64_t nodes;
-    if (keyword_int64(line, "nodes", &nodes)) {
-        control->node_limit = nodes < 0 ? 0 : nodes;
-        limit_read          = true;
-    }
-    // A search with a limit of its own, and an infinite one, is not cut by the default time.
-    control->infinite = has_keyword(line, "infinite");
-    bool time_given =
-        has_keyword(line, "movetime") || has_keyword(line, "wtime") || has_keyword(line, "btime");
-    if (control->infinite || (limit_read && !time_given)) {
-        clear_stop_test(state);
-        state->fixed_move_time = 0;
-    }
-    // The line's time mode waits for the ponderhit; until then only stop ends the search.
-    control->pondering = has_keyword(line, "ponder");
-    if (control->pondering) {
-        control->hit_time_test       = state->stop_test;
-        control->hit_fixed_move_time = state->fixed_move_time;
-        clear_stop_test(state);
-        state->fixed_move_time = 0;
-    }
-    control->until_stop = control->infinite || control->pondering;
-}
-
-void go_root_limits(GameState* state, const char* line, int lines, RootLimits* limits) {
-    int32_t mate = 0;
-    if (keyword_number(line, "mate", &mate)) limits->mate_moves = mate > 0 ? mate : 0;
+void go_root_limits(GameState* state, const GoLimits& go, int lines, RootLimits* limits) {
+    limits->mate_moves       = go.has_mate && go.mate > 0 ? go.mate : 0;
     limits->lines            = lines;
-    limits->searchmove_count = read_searchmoves(state, line, limits->searchmoves);
+    limits->searchmove_count = match_searchmoves(state, go.searchmoves, limits->searchmoves);
 }
 
-void go_command(UciSession* session, const char* line) {
+void go_command(UciSession* session, const TokenList& tokens) {
     GameState* state        = session_game(session);
     state->move_overhead_ms = session->move_overhead_ms;
     SearchControl control   = {};
     control.session         = session;
     control.input           = standard_input();
+    const GoLimits go       = go_limits(tokens);
     RootLimits limits;
-    go_parameters(state, line, &limits.depth, &control);
-    go_root_limits(state, line, session->multipv, &limits);
+    go_parameters(state, go, &limits.depth, &control);
+    go_root_limits(state, go, session->multipv, &limits);
     // Only a clock makes the lone legal move worth playing at once, and only when the GUI
     // did not ask about particular moves.
     limits.instant_single_reply = limits.searchmove_count == 0 && timed_search(state, control);
@@ -222,4 +269,7 @@ void go_command(UciSession* session, const char* line) {
     while (state->ply_count > position_plies)
         take_back(state);
     std::fputs(text, stdout);
+    // Nobody reads on once the input has ended: what is still queued is dropped, so the
+    // command loop ends right after this answer.
+    if (control.input->closed) control.input->lines.clear();
 }

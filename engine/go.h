@@ -1,23 +1,47 @@
-// The go command: time mode from its parameters, the root search, the bestmove line.
+// The go command: the limits of its line, the time mode, the root search, the bestmove line.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 #include "board/move.h"
+#include "engine/tokens.h"
 
 struct GameState;
 struct RootLimits;
 struct SearchControl;
 struct UciSession;
 
-void go_command(UciSession* session, const char* line);
-// The time mode and limits of a go line: the game state's mode and clock fields, the
-// depth limit, and the control's node limit, infinite and ponder settings.
-void go_parameters(GameState* state, const char* line, int* depth_limit, SearchControl* control);
+// What one go line asks for. Every field is absent unless this line gives it: nothing is
+// left over from an earlier go.
+struct GoLimits {
+    int32_t time[2], increment[2]; // by colour: 0 white, 1 black
+    bool has_time[2];
+    int32_t moves_to_go; // 0 = not given
+    int32_t move_time;
+    bool has_move_time;
+    int32_t depth;
+    bool has_depth;
+    int32_t mate;
+    bool has_mate;
+    int64_t nodes;
+    bool has_nodes;
+    bool infinite, ponder;
+    std::vector<std::string> searchmoves; // the texts after searchmoves, up to a keyword
+};
 
+// The tokens after "go", walked once; unknown tokens are skipped.
+GoLimits go_limits(const TokenList& tokens);
+// Sets the game state's clock fields and time mode, the depth limit, and the control's node
+// limit, infinite and ponder settings from the limits.
+void go_parameters(GameState* state, const GoLimits& limits, int* depth_limit,
+                   SearchControl* control);
 // What the root search takes from a go line beyond its time mode: the mate count, the
 // searchmoves (matched against the current position) and the session's MultiPV.
-void go_root_limits(GameState* state, const char* line, int lines, RootLimits* limits);
+void go_root_limits(GameState* state, const GoLimits& go, int lines, RootLimits* limits);
+void go_command(UciSession* session, const TokenList& tokens);
 
 constexpr size_t BESTMOVE_LINE_SIZE = 32;
 // "bestmove e2e4 ponder e7e5\n" for best, played already (the current position is the one

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string_view>
 
 namespace {
 
@@ -17,22 +18,33 @@ bool descriptor_ready(int fd, int timeout_ms) {
     return n != 0; // an error counts as ready so that the read reports it
 }
 
+// A UTF-8 byte-order mark that some editors and GUIs put at the very start of the input.
+constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+
+void complete_line(LineReader* reader) {
+    std::string& line = reader->partial;
+    if (!reader->started && line.compare(0, BYTE_ORDER_MARK.size(), BYTE_ORDER_MARK) == 0)
+        line.erase(0, BYTE_ORDER_MARK.size());
+    reader->started = true;
+    reader->lines.push_back(std::move(line));
+    line.clear();
+}
+
 void absorb(LineReader* reader, const char* bytes, size_t count) {
     for (size_t i = 0; i < count; ++i) {
-        if (bytes[i] == '\n') {
-            reader->lines.push_back(std::move(reader->partial));
-            reader->partial.clear();
-        } else if (reader->partial.size() < MAX_LINE_LENGTH) {
-            reader->partial += bytes[i];
-        }
+        std::string& line = reader->partial;
+        if (bytes[i] == '\n')
+            complete_line(reader);
+        else if (line.size() < MAX_LINE_LENGTH)
+            line += bytes[i];
+        else if (line.size() == MAX_LINE_LENGTH)
+            line += '\n'; // the cut mark; the rest of the line is dropped
     }
 }
 
 void close_reader(LineReader* reader) {
     reader->closed = true;
-    if (reader->partial.empty()) return;
-    reader->lines.push_back(std::move(reader->partial));
-    reader->partial.clear();
+    if (!reader->partial.empty()) complete_line(reader);
 }
 
 // One read of what is there; false once input has ended.
@@ -80,6 +92,6 @@ bool line_reader_next(LineReader* reader, std::string* line) {
 }
 
 LineReader* standard_input() {
-    static LineReader reader = {0, {}, {}, false};
+    static LineReader reader = {0, {}, {}, false, false};
     return &reader;
 }

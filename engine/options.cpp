@@ -1,9 +1,7 @@
 #include "engine/options.h"
 
 #include <cstdio>
-#include <sstream>
 #include <string>
-#include <strings.h>
 
 #include "engine/game_state.h"
 #include "engine/read_number.h"
@@ -31,19 +29,19 @@ int32_t clamp(int32_t value, int32_t low, int32_t high) {
 // the same table keeps the table.
 void set_hash(UciSession* session, const std::string& value) {
     int64_t megabytes;
-    if (!read_number(value.c_str(), &megabytes)) return;
+    if (!read_number(value, &megabytes)) return;
     session->table_entries = hash_option_entries(megabytes < 0 ? 0 : uint64_t(megabytes));
     if (session->state) game_state_set_table_size(session->state, session->table_entries);
 }
 
 void set_move_overhead(UciSession* session, const std::string& value) {
     int32_t ms;
-    if (read_int32(value.c_str(), &ms)) session->move_overhead_ms = clamp(ms, 0, MOVE_OVERHEAD_MAX_MS);
+    if (read_int32(value, &ms)) session->move_overhead_ms = clamp(ms, 0, MOVE_OVERHEAD_MAX_MS);
 }
 
 void set_multipv(UciSession* session, const std::string& value) {
     int32_t lines;
-    if (read_int32(value.c_str(), &lines)) session->multipv = clamp(lines, 1, MULTIPV_MAX);
+    if (read_int32(value, &lines)) session->multipv = clamp(lines, 1, MULTIPV_MAX);
 }
 
 void clear_hash(UciSession* session, const std::string&) {
@@ -61,16 +59,6 @@ const UciOption options[] = {
     {"MultiPV", OptionType::SPIN, 1, 1, MULTIPV_MAX, set_multipv},
     {"Clear Hash", OptionType::BUTTON, 0, 0, 0, clear_hash},
 };
-
-bool same_word(const std::string& a, const char* b) { return !strcasecmp(a.c_str(), b); }
-
-// The words after `from` up to the word `until` (or the end), joined by single spaces.
-std::string words_between(std::istringstream& words, const char* until) {
-    std::string text, word;
-    while (words >> word && !(until && same_word(word, until)))
-        text += (text.empty() ? "" : " ") + word;
-    return text;
-}
 
 } // namespace
 
@@ -92,13 +80,9 @@ void options_print() {
     }
 }
 
-void options_set(UciSession* session, const char* line) {
-    std::istringstream words(line);
-    std::string word;
-    words >> word; // setoption
-    if (!(words >> word) || !same_word(word, "name")) return;
-    const std::string name  = words_between(words, "value");
-    const std::string value = words_between(words, nullptr);
+void options_set(UciSession* session, const TokenList& tokens) {
+    OptionSetting setting;
+    if (!parse_setoption(tokens, &setting)) return;
     for (const UciOption& o : options)
-        if (same_word(name, o.name)) o.set(session, value);
+        if (word_any_case(setting.name, o.name)) o.set(session, setting.value);
 }

@@ -1,6 +1,8 @@
 // The engine's UCI options: the table the identification block lists and setoption sets.
 #pragma once
 
+#include "engine/tokens.h"
+
 struct UciSession;
 
 constexpr int MULTIPV_MAX = 256;
@@ -9,4 +11,4 @@ constexpr int MULTIPV_MAX = 256;
 void options_print();
 // setoption name <id> [value <x>]: the name matches without regard to case; an unknown
 // name or an unusable value changes nothing. No reply.
-void options_set(UciSession* session, const char* line);
+void options_set(UciSession* session, const TokenList& tokens);

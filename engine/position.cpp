@@ -8,19 +8,17 @@
 #include "board/fen.h"
 #include "board/make_move.h"
 #include "engine/game_state.h"
+#include "engine/input_lines.h"
 #include "engine/snapshot.h"
 #include "engine/uci.h"
+#include "movegen/legality.h"
 #include "movegen/movegen.h"
 
 namespace {
 
 const char* const SNAPSHOT_FILE = "uci_next.epd";
 
-const char* skip_spaces(const char* p) {
-    while (*p == ' ')
-        ++p;
-    return p;
-}
+static_assert(MAX_LINE_LENGTH / 5 < MAX_GAME_PLIES, "a position line could outgrow the history");
 
 void set_start_position(GameState* state) {
     state->ply_count     = 0;
@@ -58,70 +56,72 @@ int promotion_letter_type(char c) {
     }
 }
 
-// Reads and plays one move; returns the text after it, or null when the list must stop.
-const char* play_next(GameState* state, const char* p) {
+// The generated move a token of four or five characters names, or the null move.
+Move token_move(const MoveList* list, std::string_view token) {
+    if (token.size() != 4 && token.size() != 5) return NULL_MOVE;
+    int from  = square_at(token.data());
+    int to    = from < 0 ? -1 : square_at(token.data() + 2);
+    int index = to < 0 ? -1 : find_move(list, from, to);
+    return index < 0 ? NULL_MOVE : list->moves[index];
+}
+
+// Plays one move token; false when the list must stop there. Only a legal move is played:
+// a generated move that leaves the mover's king attacked counts as unmatched.
+bool play_token(GameState* state, std::string_view token) {
     MoveList list;
     generate_all(&list, state->current_board, state->side_to_move);
-    int from  = square_at(p);
-    int to    = from < 0 ? -1 : square_at(p + 2);
-    int index = to < 0 ? -1 : find_move(&list, from, to);
-    if (index < 0) {
-        list_moves_on_stderr(&list);
-        return nullptr;
-    }
-    Move move = list.moves[index];
-    p += 4;
-    if (move_is_promotion(move)) {
-        if (int type = promotion_letter_type(*p))
+    Move move = token_move(&list, token);
+    // A promotion may name its piece; any other fifth character keeps the generated one.
+    bool promotion = move_is_promotion(move);
+    if (promotion && token.size() == 5) {
+        if (int type = promotion_letter_type(token[4]))
             move.word1 = (move.word1 & ~0xFFu) | type | (state->side_to_move & BLACK_BIT);
-        if (*p) ++p;
     }
-    make_move(state, move);
-    return p;
+    if (move_is_null(move) || !make_legal_move(state, move)) {
+        list_moves_on_stderr(&list);
+        return false;
+    }
+    // A letter after a move that promotes nothing is read as the start of a move of its own,
+    // which matches nothing: the move stands and the list ends.
+    if (token.size() == 5 && !promotion) {
+        generate_all(&list, state->current_board, state->side_to_move);
+        list_moves_on_stderr(&list);
+        return false;
+    }
+    return true;
 }
 
 } // namespace
 
-void apply_move_list(GameState* state, const char* text) {
+void apply_move_list(GameState* state, const TokenList& moves, size_t first) {
     while (state->ply_count > 0)
         take_back(state);
     std::memset(state->repetition_counts, 0, sizeof(state->repetition_counts));
     state->repetition_counts[state->current_board->hash_key & 0xFFFF] = 1;
-    for (const char* p = text; p;) {
-        p = skip_spaces(p);
-        if (!*p) break;
-        // Longer games would leave no room for the search line in the history.
+    for (size_t i = first; i < moves.size(); ++i) {
+        // Unreachable from the protocol (a line holds fewer moves), kept as the history's guard.
         if (state->ply_count >= MAX_GAME_PLIES) {
             std::fprintf(stderr, "game longer than %d plies: later moves ignored\n",
                          MAX_GAME_PLIES);
             break;
         }
-        p = play_next(state, p);
+        if (!play_token(state, moves[i])) break;
     }
     write_position_snapshot(state, SNAPSHOT_FILE);
 }
 
-void position_command(UciSession* session, const char* line) {
-    const char* space = std::strchr(line, ' ');
-    GameState* state  = session_game(session);
-    if (!space) return;
-    const char* argument = skip_spaces(space);
-    const char* moves_from;
-    if (!std::strncmp(argument, "startpos", 8)) {
-        moves_from = argument;
-    } else if (!std::strncmp(argument, "fen", 3)) {
-        // The FEN starts one character after the keyword, unless the line ends there.
-        moves_from = argument[3] ? argument + 4 : argument + 3;
+// position startpos|fen <FEN> [moves <move>...]; any other argument leaves the game alone.
+void position_command(UciSession* session, const TokenList& tokens) {
+    GameState* state = session_game(session);
+    if (tokens.size() < 2) return;
+    size_t moves = find_token(tokens, "moves", 2);
+    if (tokens[1] == "startpos") {
+        set_start_position(state);
+    } else if (tokens[1] == "fen") {
+        // The FEN ends where the move list begins, so it never reads fields from the moves.
+        read_fen(state, join_tokens(tokens, 2, moves).c_str());
     } else {
         return;
     }
-    const char* moves = std::strstr(moves_from, "moves");
-    if (moves_from == argument) {
-        set_start_position(state);
-    } else {
-        // A FEN without its castling or en-passant field must not take them from the moves.
-        std::string fen(moves_from, moves ? moves : moves_from + std::strlen(moves_from));
-        read_fen(state, fen.c_str());
-    }
-    apply_move_list(state, moves && moves[5] ? moves + 6 : nullptr);
+    apply_move_list(state, tokens, moves + 1);
 }

@@ -1,9 +1,13 @@
 // The position command: base position plus a move list, then the snapshot file.
 #pragma once
 
+#include <cstddef>
+
+#include "engine/tokens.h"
+
 struct GameState;
 struct UciSession;
 
-void position_command(UciSession* session, const char* line);
-// Rewinds to the base position and plays the moves of text (may be null).
-void apply_move_list(GameState* state, const char* text);
+void position_command(UciSession* session, const TokenList& tokens);
+// Rewinds to the base position and plays the move tokens from index first on.
+void apply_move_list(GameState* state, const TokenList& moves, size_t first);

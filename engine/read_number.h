@@ -1,12 +1,11 @@
-// Decimal numbers from protocol text, read the way "%d" would but without its overflow.
+// Decimal numbers from protocol tokens.
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
-// Skips leading white space, takes an optional sign and the digits; a value past the
-// int64 range saturates. False (value untouched) when no digit follows.
-bool read_number(const char* text, int64_t* value);
+// A whole token of an optional sign and digits; a value past the int64 range saturates.
+// False (value untouched) for anything else, such as "12ms" or an empty token.
+bool read_number(std::string_view token, int64_t* value);
 // The same, clamped into the int32 range.
-bool read_int32(const char* text, int32_t* value);
-// The text just after keyword's first occurrence in line, or null when absent.
-const char* after_keyword(const char* line, const char* keyword);
+bool read_int32(std::string_view token, int32_t* value);

@@ -23,13 +23,14 @@ void ponderhit(SearchControl* control, GameState* state) {
     if (control->time_test && control->time_test(state)) control->stopped = true;
 }
 
-// Acts on the lines not yet looked at, oldest first; stops at a stop or a kept go, so that
-// what follows them stays for the command loop in its order.
+// Acts on the lines not yet looked at, oldest first, and keeps the rest for the command
+// loop in its order. A stop ends the running search; after a kept go it is kept as well, so
+// that every go queued before it ends at once too, each with its own bestmove.
 void examine(SearchControl* control, GameState* state) {
     std::deque<std::string>& lines = control->input->lines;
-    while (!control->stopped && !control->deferred && control->examined < lines.size()) {
+    while (!control->stopped && control->examined < lines.size()) {
         auto line = lines.begin() + std::ptrdiff_t(control->examined);
-        switch (uci_command(line->c_str())) {
+        switch (uci_line_command(*line)) {
         case UciCommand::ISREADY:
             lines.erase(line);
             std::printf("readyok\n");
@@ -37,10 +38,18 @@ void examine(SearchControl* control, GameState* state) {
         case UciCommand::QUIT:
             session_quit(control->session);
         case UciCommand::STOP:
-            lines.erase(line);
+            if (control->deferred)
+                ++control->examined;
+            else
+                lines.erase(line);
             control->stopped = true;
             break;
         case UciCommand::PONDERHIT:
+            // After a kept go it belongs to that go's search.
+            if (control->deferred) {
+                ++control->examined;
+                break;
+            }
             lines.erase(line);
             ponderhit(control, state);
             break;
@@ -55,9 +64,8 @@ void examine(SearchControl* control, GameState* state) {
             break;
         }
     }
-    // Nobody is left to send the stop a search may be waiting for.
-    if (control->input->closed && control->examined == lines.size() && control->until_stop)
-        control->stopped = true;
+    // Nobody is left to read the answer of a longer search: end it as on stop.
+    if (control->input->closed) control->stopped = true;
 }
 
 int control_limit_reached(const SearchControl* control) {
@@ -84,7 +92,7 @@ void search_control_end(SearchControl* control, GameState* state) {
 }
 
 void search_control_poll(SearchControl* control, GameState* state) {
-    if (control->stopped || control->deferred) return;
+    if (control->stopped) return;
     line_reader_fill(control->input, false);
     examine(control, state);
 }

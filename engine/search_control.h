@@ -25,7 +25,7 @@ struct SearchControl {
     StopTest hit_time_test;
     int32_t hit_fixed_move_time;
     bool stopped;    // end the search now
-    bool deferred;   // a later go was kept: what follows belongs to that search
+    bool deferred;   // a later go was kept: a stop after it is kept for that go too
     size_t examined; // input lines already looked at, all of them kept for the loop
     StopTest saved_iteration_test;
 };

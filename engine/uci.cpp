@@ -38,9 +38,20 @@ void new_game(UciSession* session) {
     session->state = session_new_game(session);
 }
 
+// A line longer than the reader keeps is refused whole: a cut position would be another one.
+void refuse_cut_line(const std::string& line) {
+    if (uci_command(split_tokens(line.substr(0, 64))) == UciCommand::POSITION)
+        std::printf("info string position line longer than %zu bytes ignored\n", MAX_LINE_LENGTH);
+}
+
 // False when the loop must end.
-bool dispatch(UciSession* session, const char* line) {
-    switch (uci_command(line)) {
+bool dispatch(UciSession* session, const std::string& line) {
+    if (line_is_cut(line)) {
+        refuse_cut_line(line);
+        return true;
+    }
+    const TokenList tokens = split_tokens(line);
+    switch (uci_command(tokens)) {
     case UciCommand::UCI:
         print_identification();
         break;
@@ -48,20 +59,20 @@ bool dispatch(UciSession* session, const char* line) {
         std::printf("readyok\n");
         break;
     case UciCommand::SETOPTION:
-        options_set(session, line);
+        options_set(session, tokens);
         break;
     case UciCommand::UCINEWGAME:
         new_game(session);
         break;
     case UciCommand::POSITION:
-        position_command(session, line);
+        position_command(session, tokens);
         break;
     case UciCommand::GO:
-        go_command(session, line);
+        go_command(session, tokens);
         break;
     case UciCommand::QUIT:
         return false;
-    case UciCommand::PONDERHIT: // only a running ponder search has a use for these
+    case UciCommand::PONDERHIT: // only a running search has a use for these
     case UciCommand::STOP:
     case UciCommand::OTHER:
         break;
@@ -69,21 +80,45 @@ bool dispatch(UciSession* session, const char* line) {
     return true;
 }
 
+struct CommandWord {
+    std::string_view word;
+    UciCommand command;
+};
+
+constexpr CommandWord COMMAND_WORDS[] = {
+    {"uci", UciCommand::UCI},
+    {"isready", UciCommand::ISREADY},
+    {"setoption", UciCommand::SETOPTION},
+    {"ucinewgame", UciCommand::UCINEWGAME},
+    {"position", UciCommand::POSITION},
+    {"go", UciCommand::GO},
+    {"ponderhit", UciCommand::PONDERHIT},
+    {"quit", UciCommand::QUIT},
+    {"stop", UciCommand::STOP},
+};
+
 } // namespace
 
-UciCommand uci_command(const char* line) {
-    if (!std::strcmp(line, "uci")) return UciCommand::UCI;
-    if (!std::strcmp(line, "isready")) return UciCommand::ISREADY;
-    // Every setoption line is an option's, whatever words its name or value holds.
-    if (!std::strncmp(line, "setoption", 9) && (line[9] == ' ' || line[9] == '\t'))
-        return UciCommand::SETOPTION;
-    if (!std::strcmp(line, "ucinewgame")) return UciCommand::UCINEWGAME;
-    if (std::strstr(line, "position")) return UciCommand::POSITION;
-    if (std::strstr(line, "go")) return UciCommand::GO;
-    if (std::strstr(line, "ponderhit")) return UciCommand::PONDERHIT;
-    if (!std::strcmp(line, "quit")) return UciCommand::QUIT;
-    if (!std::strcmp(line, "stop")) return UciCommand::STOP;
+UciCommand uci_command(const TokenList& tokens) {
+    if (tokens.empty()) return UciCommand::OTHER;
+    for (const CommandWord& c : COMMAND_WORDS)
+        if (tokens[0] == c.word) return c.command;
     return UciCommand::OTHER;
+}
+
+UciCommand uci_line_command(const std::string& line) {
+    return line_is_cut(line) ? UciCommand::OTHER : uci_command(split_tokens(line));
+}
+
+bool parse_setoption(const TokenList& tokens, OptionSetting* setting) {
+    if (tokens.size() < 2 || !word_any_case(tokens[1], "name")) return false;
+    const size_t name = 1;
+    size_t value      = name + 1;
+    while (value < tokens.size() && !word_any_case(tokens[value], "value"))
+        ++value;
+    setting->name  = join_tokens(tokens, name + 1, value);
+    setting->value = value < tokens.size() ? join_tokens(tokens, value + 1, tokens.size()) : "";
+    return !setting->name.empty();
 }
 
 void uci_print(const char* format, ...) {
@@ -132,7 +167,7 @@ int command_loop() {
     // Static, so that a quit inside a search leaves nothing behind on this frame.
     static std::string line;
     UciSession session = {nullptr, DEFAULT_TABLE_ENTRIES, MOVE_OVERHEAD_MS, 1};
-    while (line_reader_next(standard_input(), &line) && dispatch(&session, line.c_str())) {
+    while (line_reader_next(standard_input(), &line) && dispatch(&session, line)) {
     }
     game_state_destroy(session.state);
     return 0;

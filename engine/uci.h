@@ -2,8 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "engine/time_control.h"
+#include "engine/tokens.h"
 
 struct GameState;
 
@@ -19,8 +22,7 @@ constexpr uint32_t DEFAULT_TABLE_ENTRIES = 1048576;
 constexpr uint64_t HASH_MIN_MB = 1, HASH_MAX_MB = 1024;
 constexpr int32_t MOVE_OVERHEAD_MAX_MS = 5000;
 
-// What a line asks for, by the first test of the dispatch order that matches it (most tests
-// look for a keyword anywhere in the line, so the order matters).
+// What a line asks for: its first token alone decides, compared exactly.
 enum class UciCommand {
     UCI,
     ISREADY,
@@ -33,7 +35,16 @@ enum class UciCommand {
     STOP,
     OTHER,
 };
-UciCommand uci_command(const char* line);
+UciCommand uci_command(const TokenList& tokens);
+// The command of a line as read; a cut over-long line is no command at all.
+UciCommand uci_line_command(const std::string& line);
+
+// "setoption name <name> value <value>": name and value may hold blanks; each is its
+// tokens joined by single spaces. False when the line names no option.
+struct OptionSetting {
+    std::string name, value;
+};
+bool parse_setoption(const TokenList& tokens, OptionSetting* setting);
 
 int command_loop();
 // The UCI output hook: bounded formatting into the output buffer, then stdout.

@@ -61,6 +61,8 @@ void start_root_search(GameState* state, RootSearch* rs) {
     abort_flag                                                      = 0;
     next_stop_check                                                 = 0;
     seldepth_reached                                                = 0;
+    state->stop_check_interval                                      = STOP_CHECK_INTERVAL;
+    state->iterations_completed                                     = 0;
 
     // A side that can no longer castle counts as castled for the evaluation.
     Board* board = state->current_board;
@@ -328,6 +330,7 @@ int search_root(GameState* state, const RootLimits& limits) {
             end = IterationEnd::CUT_SHORT;
             break;
         }
+        state->iterations_completed = k;
         reorder_root(&rs);
         write_back_line(state, rs.moves.key[rs.best]);
         keep_report(state, &rs, k + 1);

@@ -64,14 +64,15 @@ void cutoff_actions(GameState* state, const NodeContext& node, Move m, int32_t s
     ++branches_pruned;
 }
 
-// Step 6 helper: the stop test runs once the counter has moved on by a full interval,
-// however it got there (quiescence nodes count too). A node limit is compared at every
-// node, so that go nodes ends where it was asked to.
+// Step 6 helper: the stop test runs once the counter has moved on by the interval,
+// however it got there (quiescence nodes count too); a timed stop test shortens the
+// interval as its deadline nears. A node limit is compared at every node, so that go
+// nodes ends where it was asked to.
 void time_check(GameState* state) {
     if (nodes_visited >= node_limit) abort_flag = 1;
     if (!state->stop_test || positions_evaluated < next_stop_check) return;
-    next_stop_check = positions_evaluated + STOP_CHECK_INTERVAL;
     if (state->stop_test(state)) abort_flag = 1;
+    next_stop_check = positions_evaluated + state->stop_check_interval;
 }
 
 // The node's working state while it walks its moves.

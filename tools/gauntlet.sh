@@ -3,13 +3,16 @@
 # W/D/L with Elo and error bars and the count of protocol faults. A tool to run by hand.
 #
 #   tools/gauntlet.sh [--tc 10+0.1] [--games 100] [--concurrency 4] [--ponder]
-#                     [--opponents "sf1500 sf1800 glaurung"] [--out DIR]
+#                     [--opponents "sf1500 sf1800 glaurung"] [--out DIR] [--engine PATH]
 #
+# --engine (or TERN_ENGINE) plays another Tern binary, e.g. an older build to compare with;
+# by default the project is built and build/tern plays.
 # Opponents: sfNNNN (Stockfish limited to UCI_Elo NNNN), stockfish, glaurung, toga2, ethereal.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 tc=10+0.1 games=100 concurrency=4 ponder=0 opponents="sf1500 sf1800" out=""
+engine=${TERN_ENGINE:-}
 while [ $# -gt 0 ]; do
   case $1 in
     --tc) tc=$2; shift 2 ;;
@@ -18,6 +21,7 @@ while [ $# -gt 0 ]; do
     --ponder) ponder=1; shift ;;
     --opponents) opponents=$2; shift 2 ;;
     --out) out=$2; shift 2 ;;
+    --engine) engine=$2; shift 2 ;;
     *) echo "unknown argument: $1" >&2; exit 2 ;;
   esac
 done
@@ -58,14 +62,18 @@ opponent_args() {
   esac
 }
 
-make -C "$root" all >/dev/null
+if [ -z "$engine" ]; then
+  make -C "$root" all >/dev/null
+  engine=$root/build/tern
+fi
+engine=$(cd "$(dirname "$engine")" && pwd)/$(basename "$engine")
 ponder_args=()
 [ "$ponder" = 1 ] && ponder_args=(--a-ponder --b-ponder)
 mkdir -p "$out"
 
 for opp in $opponents; do
   # shellcheck disable=SC2046
-  node "$runner/match.mjs" --a "$root/build/tern" --a-dir "$out" \
+  node "$runner/match.mjs" --a "$engine" --a-dir "$out" \
     $(opponent_args "$opp") "${ponder_args[@]}" \
     --tc "$tc" --games "$games" --concurrency "$concurrency" --log faults \
     --quiet --out "$out/$opp" > "$out/$opp.txt" 2>&1 || true

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <string>
 
 #include "engine/game_state.h"
 #include "engine/go.h"
@@ -34,19 +35,33 @@ TEST(GoParameters, TimeModeAndLimits) {
     const GoCase cases[] = {
         {"go", FIXED, 5000, 60, NONE_SET, false, false, NONE, 0},
         {"go movetime 300", FIXED, 300, 60, NONE_SET, false, false, NONE, 0},
+        {"go movetime", FIXED, 5000, 60, NONE_SET, false, false, NONE, 0},
+        {"go movetime 0", FIXED, 1, 60, NONE_SET, false, false, NONE, 0},
         {"go wtime 1000 btime 2000", CLOCK, 0, 60, NONE_SET, false, false, NONE, 0},
-        // Limits of their own drop the default time, not a time the GUI gave.
+        {"go btime 2000", CLOCK, 0, 60, NONE_SET, false, false, NONE, 0},
+        // A movetime with a clock caps the move.
+        {"go wtime 1000 btime 2000 movetime 300", CLOCK, 300, 60, NONE_SET, false, false, NONE, 0},
+        {"go movetime 300 wtime 1000", CLOCK, 300, 60, NONE_SET, false, false, NONE, 0},
+        // Limits of their own drop the default time, never a time the GUI gave.
         {"go depth 7", NONE, 0, 7, NONE_SET, false, false, NONE, 0},
         {"go mate 3", NONE, 0, 60, NONE_SET, false, false, NONE, 0},
-        {"go depth 7 movetime 1000", NONE, 1000, 7, NONE_SET, false, false, NONE, 0},
-        {"go wtime 1000 btime 1000 depth 7", NONE, 0, 7, NONE_SET, false, false, NONE, 0},
+        {"go mate 3 depth 5", NONE, 0, 5, NONE_SET, false, false, NONE, 0},
+        {"go depth 7 movetime 1000", FIXED, 1000, 7, NONE_SET, false, false, NONE, 0},
+        {"go wtime 1000 btime 1000 depth 7", CLOCK, 0, 7, NONE_SET, false, false, NONE, 0},
+        {"go depth 7 wtime 1000 btime 1000 mate 2", CLOCK, 0, 7, NONE_SET, false, false, NONE, 0},
         {"go nodes 5000", NONE, 0, 60, 5000, false, false, NONE, 0},
         {"go nodes 5000 movetime 300", FIXED, 300, 60, 5000, false, false, NONE, 0},
         {"go wtime 9000 btime 9000 nodes 70", CLOCK, 0, 60, 70, false, false, NONE, 0},
         {"go nodes -3", NONE, 0, 60, 0, false, false, NONE, 0},
-        // A keyword without its number sets no limit, so the default time stays.
-        {"go depth", NONE, 5000, 60, NONE_SET, false, false, NONE, 0},
+        // A keyword without its number sets no limit, so the default time stays; the token
+        // that is not its number is read on its own.
+        {"go depth", FIXED, 5000, 60, NONE_SET, false, false, NONE, 0},
         {"go nodes x", FIXED, 5000, 60, NONE_SET, false, false, NONE, 0},
+        {"go depth 12ms", FIXED, 5000, 60, NONE_SET, false, false, NONE, 0},
+        {"go depth infinite", NONE, 0, 60, NONE_SET, true, false, NONE, 0},
+        // Blanks of any kind separate tokens; a word that merely contains a keyword is none.
+        {"go\tdepth   7\r", NONE, 0, 7, NONE_SET, false, false, NONE, 0},
+        {"go depthx 7 xmovetime 30", FIXED, 5000, 60, NONE_SET, false, false, NONE, 0},
         // Infinite means until stop, whatever else the line says.
         {"go infinite", NONE, 0, 60, NONE_SET, true, false, NONE, 0},
         {"go infinite movetime 1000 wtime 5", NONE, 0, 60, NONE_SET, true, false, NONE, 0},
@@ -55,13 +70,15 @@ TEST(GoParameters, TimeModeAndLimits) {
         {"go ponder wtime 1000 btime 2000", NONE, 0, 60, NONE_SET, true, true, CLOCK, 0},
         {"go ponder movetime 700", NONE, 0, 60, NONE_SET, true, true, FIXED, 700},
         {"go ponder", NONE, 0, 60, NONE_SET, true, true, FIXED, 5000},
+        {"go ponder wtime 1000 movetime 50", NONE, 0, 60, NONE_SET, true, true, CLOCK, 50},
         {"go ponder infinite", NONE, 0, 60, NONE_SET, true, true, NONE, 0},
     };
     GameState state = {};
     for (const GoCase& c : cases) {
         SearchControl control = {};
         int depth_limit       = 0;
-        go_parameters(&state, c.line, &depth_limit, &control);
+        std::string line      = c.line;
+        go_parameters(&state, go_limits(split_tokens(line)), &depth_limit, &control);
         EXPECT_EQ(mode_of(state.stop_test), c.mode) << c.line;
         EXPECT_EQ(state.fixed_move_time, c.fixed_move_time) << c.line;
         EXPECT_EQ(depth_limit, c.depth_limit) << c.line;
@@ -86,7 +103,8 @@ TEST(GoParameters, BudgetUnderSupervision) {
         {"go infinite", INT32_MAX},
         {"go ponder wtime 60000 btime 60000", INT32_MAX},
         {"go movetime 1000", 950},
-        {"go wtime 60000 btime 60000", 2950},
+        {"go wtime 60000 btime 60000", 2997},
+        {"go wtime 60000 btime 60000 movetime 500", 450},
     };
     GameState state      = {};
     state.root_ply_count = 30;
@@ -94,13 +112,36 @@ TEST(GoParameters, BudgetUnderSupervision) {
         SearchControl control  = {};
         int depth_limit        = 0;
         state.move_overhead_ms = 50;
-        go_parameters(&state, c.line, &depth_limit, &control);
+        std::string line       = c.line;
+        go_parameters(&state, go_limits(split_tokens(line)), &depth_limit, &control);
         search_control_begin(&control, &state);
         EXPECT_EQ(state.stop_test, search_control_stop_test) << c.line;
         EXPECT_EQ(time_budget_ms(&state), c.budget) << c.line;
         search_control_end(&control, &state);
         EXPECT_EQ(state.control, nullptr);
     }
+}
+
+// Each go starts from nothing: no field of an earlier go is left over.
+TEST(GoParameters, EveryGoStartsFresh) {
+    GameState state = {};
+    SearchControl control = {};
+    int depth_limit       = 0;
+    std::string first     = "go wtime 100 btime 200000 winc 5 binc 7 movestogo 3";
+    go_parameters(&state, go_limits(split_tokens(first)), &depth_limit, &control);
+    EXPECT_EQ(state.black_time, 200000);
+    std::string second = "go wtime 300";
+    go_parameters(&state, go_limits(split_tokens(second)), &depth_limit, &control);
+    EXPECT_EQ(state.white_time, 300);
+    EXPECT_EQ(state.black_time, 0);
+    EXPECT_EQ(state.white_increment, 0);
+    EXPECT_EQ(state.black_increment, 0);
+    EXPECT_EQ(state.moves_to_go, 0);
+    EXPECT_EQ(mode_of(state.stop_test), CLOCK);
+    // Black to move has no clock of this go: nothing to plan with.
+    state.root_side = 1;
+    EXPECT_EQ(time_budget_ms(&state), 0);
+    EXPECT_EQ(time_limit_ms(&state), 0);
 }
 
 } // namespace

@@ -59,7 +59,7 @@ TEST_F(PipeReader, NextLineInOrderThenEndOfInput) {
     EXPECT_TRUE(line_reader_ready(&reader)); // the end counts as ready: no one waits for it
 }
 
-TEST_F(PipeReader, OverLongLineKeepsItsStartAndDropsItsTail) {
+TEST_F(PipeReader, OverLongLineIsMarkedCutAndItsTailDropped) {
     std::string text = std::string(MAX_LINE_LENGTH, 'x') + "uci\nisready\n";
     // Larger than a pipe holds: write and read in turns.
     size_t done = 0;
@@ -70,8 +70,19 @@ TEST_F(PipeReader, OverLongLineKeepsItsStartAndDropsItsTail) {
         line_reader_fill(&reader, false);
     }
     ASSERT_EQ(reader.lines.size(), 2u);
-    EXPECT_EQ(reader.lines[0], std::string(MAX_LINE_LENGTH, 'x'));
+    EXPECT_TRUE(line_is_cut(reader.lines[0]));
+    EXPECT_TRUE(reader.lines[0] == std::string(MAX_LINE_LENGTH, 'x') + "\n");
     EXPECT_EQ(reader.lines[1], "isready");
+    EXPECT_FALSE(line_is_cut(reader.lines[1]));
+}
+
+// Only at the very start of the input is a byte-order mark not part of the line.
+TEST_F(PipeReader, ByteOrderMarkAtTheStartIsSkipped) {
+    write_text("\xEF\xBB\xBFuci\n\xEF\xBB\xBFisready\n");
+    line_reader_fill(&reader, false);
+    ASSERT_EQ(reader.lines.size(), 2u);
+    EXPECT_EQ(reader.lines[0], "uci");
+    EXPECT_EQ(reader.lines[1], "\xEF\xBB\xBFisready");
 }
 
 } // namespace

@@ -70,14 +70,15 @@ TEST_F(ControlFixture, ActsOnControlLinesAndKeepsTheRestInOrder) {
     EXPECT_EQ(state->stop_test(state), 1);
     EXPECT_EQ(state->iteration_stop_test(state), 1);
     EXPECT_EQ(kept().size(), 4u); // nothing is looked at twice
-    // Lines that only look like control lines are kept too.
+    // The first token decides: sloppy blanks still make a command, a word that merely
+    // contains one makes none.
     search_control_end(&control, state);
     reader.lines.clear();
     begin();
-    send("isready \nstop\r\nquit now\n");
-    EXPECT_EQ(poll(), "");
-    EXPECT_FALSE(control.stopped);
-    EXPECT_EQ(kept(), (Lines{"isready ", "stop\r", "quit now"}));
+    send("  isready \r\nisreadyx\nsetoption name X value stop\nquitter\n\tstop\r\n");
+    EXPECT_EQ(poll(), "readyok\n");
+    EXPECT_TRUE(control.stopped);
+    EXPECT_EQ(kept(), (Lines{"isreadyx", "setoption name X value stop", "quitter"}));
 }
 
 TEST_F(ControlFixture, KeptGoEndsOnlyASearchThatWaitsForStop) {
@@ -85,16 +86,40 @@ TEST_F(ControlFixture, KeptGoEndsOnlyASearchThatWaitsForStop) {
         reader.lines.clear();
         control.until_stop = until_stop;
         begin();
-        send("setoption name Ponder value true\ngo depth 3\nstop\nisready\n");
+        send("setoption name Ponder value true\ngo depth 3\n");
         EXPECT_EQ(poll(), "") << until_stop;
-        // The stop and isready after the go belong to the search it starts.
         EXPECT_EQ(control.stopped, until_stop);
         EXPECT_TRUE(control.deferred);
-        line_reader_fill(&reader, false);
-        EXPECT_EQ(kept(),
-                  (Lines{"setoption name Ponder value true", "go depth 3", "stop", "isready"}));
+        EXPECT_EQ(kept(), (Lines{"setoption name Ponder value true", "go depth 3"}));
         search_control_end(&control, state);
     }
+}
+
+// Behind a kept go, input is still read: isready is answered, and a stop ends the running
+// search and stays for the queued go, which it ends as well once that go runs.
+TEST_F(ControlFixture, StopBehindKeptGosEndsEachOfThem) {
+    begin();
+    send("go depth 30\nisready\nposition startpos\ngo infinite\nponderhit\nstop\ngo depth 2\n");
+    EXPECT_EQ(poll(), "readyok\n");
+    EXPECT_TRUE(control.stopped);
+    EXPECT_EQ(kept(), (Lines{"go depth 30", "position startpos", "go infinite", "ponderhit", "stop",
+                             "go depth 2"}));
+    // The command loop takes the first go and runs its search.
+    search_control_end(&control, state);
+    reader.lines.pop_front();
+    begin();
+    EXPECT_EQ(poll(), "");
+    EXPECT_TRUE(control.stopped);
+    EXPECT_EQ(kept(), (Lines{"position startpos", "go infinite", "ponderhit", "stop", "go depth 2"}));
+    // Then the position and the second go, whose search the stop itself ends.
+    search_control_end(&control, state);
+    reader.lines.pop_front();
+    reader.lines.pop_front();
+    control.until_stop = true;
+    begin();
+    EXPECT_EQ(poll(), "");
+    EXPECT_TRUE(control.stopped);
+    EXPECT_EQ(kept(), (Lines{"go depth 2"}));
 }
 
 TEST_F(ControlFixture, PonderhitSwitchesToTheClockOfTheGoLine) {
@@ -136,13 +161,14 @@ TEST_F(ControlFixture, PonderhitWithItsBudgetUsedUpStopsAtOnce) {
     EXPECT_TRUE(control.stopped);
 }
 
-TEST_F(ControlFixture, EndOfInputStopsOnlyASearchThatWaitsForStop) {
+// Nobody reads the answer of a search once the input has ended, bounded or not.
+TEST_F(ControlFixture, EndOfInputStopsEverySearch) {
     for (bool until_stop : {false, true}) {
         control.until_stop = until_stop;
         begin();
         if (fds[1] >= 0) close_input();
         poll();
-        EXPECT_EQ(control.stopped, until_stop);
+        EXPECT_TRUE(control.stopped);
         search_control_end(&control, state);
     }
     // The wait for stop cannot hang on a closed input either.

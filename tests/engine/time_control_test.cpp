@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 
 #include "engine/game_state.h"
 #include "engine/time_control.h"
+#include "search/search.h"
 
 namespace {
 
@@ -45,7 +47,7 @@ TEST_F(BudgetFixture, ClockModeExamples) {
         {{10000, 0, -3, 30, 0}, 1000},   // negative becomes 10
         {{60000, 0, 0, 30, 1000}, 4000}, // extra time after a failed-low first move
         {{3100, 0, 0, 30, 100000}, 155}, // extra time larger than the clock is not added
-        {{-500, 0, 0, 30, 0}, -500},     // negative clocks stop at once
+        {{-500, 0, 0, 30, 0}, 0},        // a clock past zero leaves nothing
     };
     for (const Case& c : cases)
         EXPECT_EQ(budget(c.clock), c.expected) << c.clock.time;
@@ -53,59 +55,122 @@ TEST_F(BudgetFixture, ClockModeExamples) {
     EXPECT_EQ(budget({60000, 0, 0, 30, 0}, 1), 3000);
 }
 
-TEST_F(BudgetFixture, ClockBudgetNeverExceedsTheRemainingTime) {
-    // Three quarters of a large increment, or half of it on a short clock, would exceed it.
-    EXPECT_EQ(budget({1000, 5000, 0, 30, 0}), 1000);
-    EXPECT_EQ(budget({200, 400, 0, 30, 0}), 200);
-    EXPECT_EQ(budget({100, 150, 1, 30, 0}), 100);
-    // Extreme protocol values do not overflow.
-    EXPECT_EQ(budget({INT32_MAX, INT32_MAX, 0, 30, 0}), 1610612735); // (3 * inc) / 4
-    EXPECT_EQ(budget({INT32_MIN, 0, 0, 30, 0}), INT32_MIN);
+// Budget and hard limit at low clocks and large increments: the overhead comes off the
+// clock first, and neither ever exceeds what is left of it.
+TEST_F(BudgetFixture, OverheadComesOffTheClockBeforeTheBudget) {
+    struct Case {
+        Clock clock;
+        int32_t overhead, budget, limit;
+    };
+    const Case cases[] = {
+        {{60000, 0, 0, 30, 0}, 0, 3000, 60000},
+        {{60000, 0, 0, 30, 0}, 50, 2997, 59950},
+        // The bullet move that used to get no search: a real, if short, budget.
+        {{800, 10, 0, 5, 0}, 50, 42, 750},
+        {{800, 10, 0, 5, 0}, 0, 45, 800},
+        // Three quarters of a large increment would be far more than the clock holds.
+        {{100, 1000, 0, 30, 0}, 0, 100, 100},
+        {{100, 1000, 0, 30, 0}, 10, 90, 90},
+        {{100, 1000, 0, 30, 0}, 50, 50, 50},
+        {{1000, 5000, 0, 30, 0}, 50, 950, 950},
+        {{1000, 300, 0, 30, 0}, 50, 225, 950},
+        // Moves to go 1 spends half of the usable clock, never all of the clock.
+        {{10000, 0, 1, 30, 0}, 10, 4995, 9990},
+        {{100, 150, 1, 30, 0}, 10, 90, 90},
+        // A clock below the overhead: a quarter of it.
+        {{30, 0, 1, 30, 0}, 50, 3, 7},
+        {{40, 1000, 0, 30, 0}, 50, 10, 10},
+        {{0, 0, 0, 30, 0}, 10, 0, 0},
+        // Extreme protocol values do not overflow.
+        {{INT32_MAX, INT32_MAX, 0, 30, 0}, 0, 1610612735, INT32_MAX},
+        {{INT32_MIN, 0, 0, 30, 0}, 50, 0, 0},
+    };
+    for (const Case& c : cases) {
+        state->move_overhead_ms = c.overhead;
+        EXPECT_EQ(budget(c.clock), c.budget) << c.clock.time << "+" << c.clock.increment;
+        EXPECT_EQ(time_limit_ms(state), c.limit) << c.clock.time << "+" << c.clock.increment;
+        EXPECT_LE(time_limit_ms(state), std::max(c.clock.time, 0));
+        EXPECT_LE(time_budget_ms(state), time_limit_ms(state));
+    }
 }
 
-TEST_F(BudgetFixture, MoveOverheadComesOffEveryFixedAndClockBudget) {
+TEST_F(BudgetFixture, MoveTimeAimsAtItsTimeLessTheOverheadButNotBelowHalf) {
+    struct Case {
+        int32_t move_time, overhead, aim;
+    };
+    const Case cases[] = {
+        {1000, 0, 1000}, {1000, 10, 990}, {1000, 50, 950},
+        {100, 50, 50},   {40, 50, 20},    {1, 50, 0},
+    };
+    for (const Case& c : cases) {
+        state->move_overhead_ms = c.overhead;
+        set_fixed_move_time(state, c.move_time);
+        EXPECT_EQ(time_budget_ms(state), c.aim) << c.move_time;
+        EXPECT_EQ(time_limit_ms(state), c.aim) << c.move_time;
+    }
+    // A movetime with a clock caps the move; the clock still bounds it.
+    state->move_overhead_ms = 10;
+    budget({60000, 0, 0, 30, 0});
+    state->fixed_move_time = 500;
+    EXPECT_EQ(time_budget_ms(state), 490);
+    EXPECT_EQ(time_limit_ms(state), 490);
+    budget({300, 0, 0, 30, 0});
+    state->fixed_move_time = 5000;
+    EXPECT_EQ(time_budget_ms(state), 14);
+    EXPECT_EQ(time_limit_ms(state), 290);
+}
+
+TEST_F(BudgetFixture, NoTimeModeHasNoBudget) {
+    set_clock_mode(state);
+    clear_stop_test(state); // infinite, or depth, mate or nodes without a time
+    EXPECT_EQ(time_budget_ms(state), INT32_MAX);
+    EXPECT_EQ(time_limit_ms(state), INT32_MAX);
+}
+
+// The stop test with a fake clock: the search start moved back by the time that has passed.
+TEST_F(BudgetFixture, StopTestHoldsTheFirstIterationOnlyToTheLimit) {
     state->move_overhead_ms = 50;
-    EXPECT_EQ(budget({60000, 0, 0, 30, 0}), 2950);
-    EXPECT_EQ(budget({1000, 300, 0, 30, 0}), 175);
-    EXPECT_EQ(budget({1000, 5000, 0, 30, 0}), 950); // capped at the clock first
-    EXPECT_EQ(budget({30, 0, 1, 30, 0}), -35);      // less than the margin: stop at once
-    EXPECT_EQ(budget({INT32_MIN, 0, 0, 30, 0}), INT32_MIN);
-    set_fixed_move_time(state, 1000);
-    EXPECT_EQ(time_budget_ms(state), 950);
+    budget({1000, 300, 0, 30, 0}); // budget 225, limit 950
     start_clock(state);
-    state->search_start_us -= 960000; // 960 ms of a 1000 ms move time are gone
-    EXPECT_EQ(fixed_time_expired(state), 1);
-    clear_stop_test(state); // depth with movetime: the margin still applies between iterations
-    EXPECT_EQ(time_budget_ms(state), 950);
-    set_clock_mode(state);
-    clear_stop_test(state);
-    EXPECT_EQ(time_budget_ms(state), INT32_MAX);
-    state->move_overhead_ms = 5000;
-    EXPECT_EQ(budget({60000, 0, 0, 30, 0}), -2000);
-}
-
-TEST_F(BudgetFixture, OtherModes) {
-    set_fixed_move_time(state, 1234);
-    EXPECT_EQ(time_budget_ms(state), 1234);
-    clear_stop_test(state); // infinite, depth or mate keep a nonzero fixed time
-    EXPECT_EQ(time_budget_ms(state), 1234);
-    set_clock_mode(state);
-    clear_stop_test(state);
-    EXPECT_EQ(time_budget_ms(state), INT32_MAX);
-}
-
-TEST_F(BudgetFixture, StopTestsCompareElapsedTime) {
-    start_clock(state);
-    set_fixed_move_time(state, 100000);
-    EXPECT_EQ(state->stop_test(state), 0);
-    set_fixed_move_time(state, 0); // elapsed 0 >= 0
-    EXPECT_EQ(fixed_time_expired(state), 1);
-    state->search_start_us -= 2000000;
-    EXPECT_GE(elapsed_ms(state), 2000);
-    EXPECT_EQ(budget({60000, 0, 0, 30, 0}), 3000);
+    state->search_start_us -= 300000;
+    state->iterations_completed = 0;
     EXPECT_EQ(clock_time_expired(state), 0);
-    state->search_start_us -= 2000000;
+    state->iterations_completed = 1;
     EXPECT_EQ(clock_time_expired(state), 1);
+    state->iterations_completed = 0;
+    state->search_start_us -= 650000; // 950 ms gone
+    EXPECT_EQ(clock_time_expired(state), 1);
+    // A movetime holds every iteration to its aim.
+    set_fixed_move_time(state, 100);
+    start_clock(state);
+    state->search_start_us -= 40000;
+    EXPECT_EQ(fixed_time_expired(state), 0);
+    state->search_start_us -= 10000;
+    EXPECT_EQ(fixed_time_expired(state), 1);
+}
+
+TEST(StopCheckCadence, NarrowsAsTheDeadlineNears) {
+    struct Case {
+        int64_t ms_left, interval;
+    };
+    const Case cases[] = {
+        {100000, STOP_CHECK_INTERVAL}, {256, STOP_CHECK_INTERVAL}, {100, 12800},
+        {10, 1280},                    {2, 256},                   {0, 256},
+        {-5, 256},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(stop_check_interval(c.ms_left), c.interval) << c.ms_left;
+}
+
+TEST_F(BudgetFixture, StopTestSetsTheCadenceFromTheTimeLeft) {
+    set_fixed_move_time(state, 1000);
+    start_clock(state);
+    EXPECT_EQ(fixed_time_expired(state), 0);
+    EXPECT_EQ(state->stop_check_interval, STOP_CHECK_INTERVAL);
+    state->search_start_us -= 990000; // 10 ms left
+    EXPECT_EQ(fixed_time_expired(state), 0);
+    EXPECT_LE(state->stop_check_interval, stop_check_interval(10));
+    EXPECT_GE(state->stop_check_interval, stop_check_interval(0));
 }
 
 } // namespace

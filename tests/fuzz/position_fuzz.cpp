@@ -38,7 +38,7 @@ UciSession* fuzz_session() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     UciSession* session = fuzz_session();
     std::string line    = "position fen " + std::string(reinterpret_cast<const char*>(data), size);
-    position_command(session, line.c_str());
+    position_command(session, split_tokens(line));
     GameState* state = session->state;
     evaluate(state, state->side_to_move, -100000, 100000);
     clear_stop_test(state);

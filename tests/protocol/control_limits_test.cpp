@@ -69,19 +69,20 @@ TEST(ControlLimits, MoveOverheadOptionIsTakenOffTheClock) {
     auto silent = engine.sync();
     ASSERT_TRUE(silent);
     EXPECT_TRUE(silent->empty());
-    // An overhead beyond the clock leaves no budget: the first iteration is the last.
+    // An overhead beyond the clock leaves a quarter of the clock, still for a real search.
     engine.send("setoption name Move Overhead value 5000");
     engine.send("position startpos");
     std::vector<std::string> lines = search(engine, "go wtime 4000 btime 4000");
     ASSERT_FALSE(lines.empty());
-    EXPECT_LE(reported_depths(lines).back(), 2);
+    EXPECT_GE(reported_depths(lines).back(), 2);
+    EXPECT_LE(info_field(last_starting(lines, "info depth"), "time"), 1000);
     EXPECT_TRUE(legal_moves(START_FEN).count(parse_bestmove(lines.back()).best));
-    // With no overhead the same clock allows a real search.
+    // With no overhead the same clock allows a longer search.
     engine.send("setoption name Move Overhead value 0");
     engine.send("position startpos");
-    lines = search(engine, "go wtime 4000 btime 4000");
-    ASSERT_FALSE(lines.empty());
-    EXPECT_GT(reported_depths(lines).back(), 2);
+    std::vector<std::string> longer = search(engine, "go wtime 4000 btime 4000");
+    ASSERT_FALSE(longer.empty());
+    EXPECT_GE(reported_depths(longer).back(), reported_depths(lines).back());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <set>
 #include <string>
 
+#include "engine/input_lines.h"
 #include "protocol/engine_process.h"
 
 namespace {
@@ -25,12 +26,6 @@ TEST(UciProtocol, IdentificationBlock) {
         "uciok",
     };
     EXPECT_EQ(lines, expected);
-    // Exact-match commands: with a trailing space or a CR they are not commands at all.
-    engine.send("uci ");
-    engine.send("isready\r");
-    auto before = engine.sync();
-    ASSERT_TRUE(before);
-    EXPECT_TRUE(before->empty());
     EXPECT_EQ(engine.take_stderr(), "");
 }
 
@@ -106,8 +101,8 @@ TEST(UciProtocol, PositionCommandAndSnapshot) {
         // Promotions: the letter picks the piece, none gives the queen listed first.
         {"position fen 1n2k3/P7/8/8/8/8/8/4K3 w - - moves a7a8", "Qn2k3/8/8/8/8/8/8/4K3 b KQkq -\n",
          false},
-        {"position fen 1n2k3/P7/8/8/8/8/8/4K3 w - - moves a7b8n e8d7",
-         "1N6/3k4/8/8/8/8/8/4K3 w KQkq -\n", false},
+        {"position fen 1n2k3/P7/8/8/8/8/8/4K3 w - - moves a7b8n e8e7",
+         "1N6/4k3/8/8/8/8/8/4K3 w KQkq -\n", false},
         {"position fen 1n2k3/P7/8/8/8/8/8/4K3 w - - moves a7a8r  e8e7",
          "Rn6/4k3/8/8/8/8/8/4K3 w KQkq -\n", false},
         {"position fen 4k3/8/8/8/8/8/p7/4K3 b - - moves a2a1b", "4k3/8/8/8/8/8/8/b3K3 w KQkq -\n",
@@ -156,25 +151,38 @@ TEST(UciProtocol, PositionWithoutArgumentWritesNothing) {
     EXPECT_EQ(engine.read_file("uci_next.epd"), START_SNAPSHOT);
 }
 
-TEST(UciProtocol, GameLongerThanTheHistoryStopsSafely) {
+// The longest legal game fits one line and the history; a longer line is refused whole, so
+// the engine never searches a position the GUI did not send.
+TEST(UciProtocol, LongestGamesAreReadWholeAndLongerLinesRefused) {
     std::string line      = "position startpos moves";
     const char* shuffle[] = {" g1f3", " g8f6", " f3g1", " f6g8"};
-    const int plies       = 12163; // past the limit by three plies
+    const int plies       = 17702; // past the longest legal game, two plies past a shuffle
     for (int i = 0; i < plies; ++i)
         line += shuffle[i % 4];
-    ASSERT_LT(line.size(), 65535u);
+    ASSERT_GT(line.size(), 65535u);
     EngineProcess engine;
     engine.send(line);
     ASSERT_TRUE(engine.sync());
-    // 12160 plies are whole shuffles: the start position, not the one three plies later.
-    EXPECT_EQ(engine.read_file("uci_next.epd"), START_SNAPSHOT);
-    EXPECT_NE(engine.take_stderr(), "");
+    const std::string after = "rnbqkb1r/pppppppp/5n2/8/8/5N2/PPPPPPPP/RNBQKB1R w KQkq -\n";
+    EXPECT_EQ(engine.read_file("uci_next.epd"), after);
+    EXPECT_EQ(engine.take_stderr(), "");
     engine.send("go depth 1");
     std::vector<std::string> lines = engine.read_until("bestmove");
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back().rfind("bestmove ", 0), 0u);
     EXPECT_NE(lines.back(), "bestmove 0000");
-    ASSERT_TRUE(engine.sync());
+
+    std::string too_long = "position startpos moves e2e4";
+    while (too_long.size() <= MAX_LINE_LENGTH)
+        too_long += " g1f3 g8f6 f3g1 f6g8";
+    engine.remove_file("uci_next.epd");
+    engine.send("position startpos");
+    engine.send(too_long);
+    auto out = engine.sync();
+    ASSERT_TRUE(out);
+    ASSERT_EQ(out->size(), 1u);
+    EXPECT_EQ((*out)[0].rfind("info string ", 0), 0u) << (*out)[0];
+    EXPECT_EQ(engine.read_file("uci_next.epd"), START_SNAPSHOT); // from the line before
 }
 
 // Lines a confused or hostile GUI might send; none may crash or hang the engine.
@@ -219,7 +227,7 @@ TEST(UciProtocol, MalformedLinesLeaveTheEngineAnswering) {
             EXPECT_TRUE(l.rfind("bestmove", 0) == 0 || l.rfind("info ", 0) == 0) << l;
     }
     // The tail of an over-long line is not a command of its own.
-    engine.send(std::string(65535, ' ') + "uci");
+    engine.send(std::string(MAX_LINE_LENGTH, ' ') + "uci");
     auto out = engine.sync();
     ASSERT_TRUE(out);
     EXPECT_TRUE(out->empty());
