@@ -3,8 +3,9 @@ PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 BUILD := build
 SAN_BUILD := build-sanitize
+CLANG_BUILD := build-clang
 
-.PHONY: all run test test-release test-sanitize fuzz fuzz-position install clean
+.PHONY: all run test test-release test-sanitize test-clang test-cross fuzz fuzz-position install clean
 
 all:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
@@ -22,6 +23,16 @@ test-sanitize:
 	cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTERN_SANITIZE=ON
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 	cd $(SAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The same suite built by clang, where any warning is an error.
+test-clang:
+	cmake -S . -B $(CLANG_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release -DTERN_WERROR=ON
+	cmake --build $(CLANG_BUILD) -j $(JOBS)
+	cd $(CLANG_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Static builds for other CPUs under emulation, compared with this machine's engine.
+test-cross: all
+	JOBS=$(JOBS) tools/cross_check.sh $(BUILD)/tern
 
 # Long fuzz runs by hand: the random protocol driver, and the libFuzzer position target.
 FUZZ_SECONDS ?= 600
@@ -42,4 +53,4 @@ install: all
 	install -m 755 $(BUILD)/tern $(DESTDIR)$(PREFIX)/bin/tern
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(CLANG_BUILD) build-cross
