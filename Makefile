@@ -3,12 +3,13 @@ PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 BUILD := build
 SAN_BUILD := build-sanitize
+CLANG_BUILD := build-clang
 
 PORTABLE_BUILD := build-portable
 # The profile comes from a short bench: deeper training gives no faster engine.
 TRAIN_DEPTH ?= 7
 
-.PHONY: all portable run test test-release test-sanitize fuzz fuzz-position install clean
+.PHONY: all portable run test test-release test-sanitize test-clang test-cross fuzz fuzz-position install clean
 
 # build/tern is the fastest engine for this machine: tuned to its processor and optimised
 # from a profile of the bench. It may not start on another machine; `make portable` builds
@@ -22,7 +23,7 @@ portable:
 # $(1) build directory, $(2) TERN_ARCH. An instrumented engine in $(1)-train runs the bench
 # whenever it was rebuilt; the engine in $(1) is then built from its profile.
 define pgo_build
-	cmake -S . -B $(1)-train -DCMAKE_BUILD_TYPE=Release -DTERN_ARCH=$(2) -DTERN_PGO=generate \
+	cmake -S . -B $(1)-train -DCMAKE_BUILD_TYPE=Release $(if $(2),-DTERN_ARCH=$(2)) -DTERN_PGO=generate \
 	  -DTERN_PGO_DIR=$(abspath $(1)-train)/profile
 	cmake --build $(1)-train -j $(JOBS) --target tern
 	@if [ ! $(1)-train/profile/trained -nt $(1)-train/tern ]; then \
@@ -31,7 +32,7 @@ define pgo_build
 	  if ls $(1)-train/profile/*.profraw >/dev/null 2>&1; then \
 	    llvm-profdata merge -o $(1)-train/profile/tern.profdata $(1)-train/profile/*.profraw; fi && \
 	  touch $(1)-train/profile/trained; fi
-	cmake -S . -B $(1) -DCMAKE_BUILD_TYPE=Release -DTERN_ARCH=$(2) -DTERN_PGO=use \
+	cmake -S . -B $(1) -DCMAKE_BUILD_TYPE=Release $(if $(2),-DTERN_ARCH=$(2)) -DTERN_PGO=use \
 	  -DTERN_PGO_DIR=$(abspath $(1)-train)/profile
 	cmake --build $(1) -j $(JOBS)
 endef
@@ -48,6 +49,16 @@ test-sanitize:
 	cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTERN_SANITIZE=ON
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 	cd $(SAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The same suite built by clang, where any warning is an error.
+test-clang:
+	cmake -S . -B $(CLANG_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release -DTERN_WERROR=ON
+	cmake --build $(CLANG_BUILD) -j $(JOBS)
+	cd $(CLANG_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Static builds for other CPUs under emulation, compared with this machine's engine.
+test-cross: all
+	JOBS=$(JOBS) tools/cross_check.sh $(BUILD)/tern
 
 # Long fuzz runs by hand: the random protocol driver, and the libFuzzer position target.
 FUZZ_SECONDS ?= 600
@@ -68,4 +79,4 @@ install: all
 	install -m 755 $(BUILD)/tern $(DESTDIR)$(PREFIX)/bin/tern
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-train $(PORTABLE_BUILD) $(PORTABLE_BUILD)-train $(SAN_BUILD)
+	rm -rf $(BUILD) $(BUILD)-train $(PORTABLE_BUILD) $(PORTABLE_BUILD)-train $(SAN_BUILD) $(CLANG_BUILD) build-cross

@@ -1,7 +1,7 @@
 // How long a search may run: the three modes, their stop tests, the budget and the limit.
 #include "engine/time_control.h"
 
-#include <time.h>
+#include <chrono>
 
 #include <algorithm>
 
@@ -13,9 +13,8 @@
 // Only differences of this clock are used; a monotonic one cannot jump when the system time
 // is set, which would stretch or cut a search.
 int64_t clock_us() {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return int64_t(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return std::chrono::duration_cast<std::chrono::microseconds>(now).count();
 }
 
 void start_clock(GameState* state) { state->search_start_us = clock_us(); }

@@ -5,7 +5,9 @@
 
 #include "board/board.h"
 
-struct PawnRecord {
+// Aligned to 8 explicitly: 32-bit x86 aligns 64-bit members to 4 only, which would make the
+// record 84 bytes there and its cache slots straddle more cache lines.
+struct alignas(8) PawnRecord {
     uint64_t key;
     int32_t score; // White's view
     int16_t passed_mg;

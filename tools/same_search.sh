@@ -11,10 +11,18 @@ positions=(
     "fen 8/2p5/8/2kPKp1p/2p4P/2P5/3P4/8 w - - 0 1"
     "startpos moves e2e4 e7e5 g1f3 b8c6 f1b5 a7a6"
 )
+# Input stays open until each bestmove has arrived: the end of input would end the search.
 transcript() {
+    coproc ENGINE { timeout 300 "$1"; }
     for p in "${positions[@]}"; do
-        printf 'ucinewgame\nposition %s\ngo depth %s\n' "$p" "$depth"
-    done | timeout 300 "$1" |
-        grep -E '^(info depth|bestmove)' | sed -E 's/ (time|nps|hashfull) [0-9]+//g'
+        printf 'ucinewgame\nposition %s\ngo depth %s\n' "$p" "$depth" >&"${ENGINE[1]}"
+        while IFS= read -r line <&"${ENGINE[0]}"; do
+            case $line in "info depth"* | bestmove*) echo "$line" ;; esac
+            [[ $line == bestmove* ]] && break
+        done
+    done
+    echo quit >&"${ENGINE[1]}"
+    wait "$ENGINE_PID" || true
 }
-if diff <(transcript "$old") <(transcript "$new"); then echo "identical"; else exit 1; fi
+strip() { sed -E 's/ (time|nps|hashfull) [0-9]+//g'; }
+if diff <(transcript "$old" | strip) <(transcript "$new" | strip); then echo "identical"; else exit 1; fi

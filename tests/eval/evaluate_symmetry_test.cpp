@@ -138,7 +138,9 @@ TEST(EvaluateSymmetryTest, MirroredPositionsScoreTheSame) {
             if (scales && rook_difference) continue;
             EXPECT_EQ(a.terms[i].value, b.terms[i].value) << a.terms[i].name;
         }
-        if (!rook_difference) EXPECT_EQ(score, mirror_score);
+        if (!rook_difference) {
+            EXPECT_EQ(score, mirror_score);
+        }
         if (::testing::Test::HasFailure()) {
             ADD_FAILURE() << "root " << fen_of(line.root, 0) << ", position "
                           << fen_of(line.current, line.side);

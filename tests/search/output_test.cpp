@@ -93,7 +93,8 @@ TEST_F(OutputTest, UciLinesOfASearch) {
     const Move e4        = move("e2", "e4");
     const Move d4        = move("d2", "d4");
     const Move promotion = {
-        PAWN | square_at("e7") << 8 | square_at("e8") << 16 | square_at("e8") << 24, QUEEN};
+        uint32_t(PAWN | square_at("e7") << 8 | square_at("e8") << 16 | square_at("e8") << 24),
+        QUEEN};
     nodes_visited                   = 12345678901LL; // beyond 32 bits
     seldepth_reached                = 0;             // never shown below the depth
     state->trans_table->store_count = 512;
@@ -123,9 +124,9 @@ TEST_F(OutputTest, IterationLinesOnAllThreeChannels) {
                                 (square_at("e4") << 16) ^ (square_at("e5") << 16) ^
                                 (square_at("e4") << 24) ^ (square_at("e5") << 24),
                             0};
-    const Move promotion = {PAWN | square_at("b7") << 8 | square_at("a8") << 16 |
-                                square_at("a8") << 24,
-                            QUEEN | CAPTURE_FLAG};
+    const Move promotion = {
+        uint32_t(PAWN | square_at("b7") << 8 | square_at("a8") << 16 | square_at("a8") << 24),
+        QUEEN | CAPTURE_FLAG};
     set_line(0, {e4, e5, promotion});
     state->pv_extra[0]     = 1;
     state->pv_tt_cut[0]    = 1;
@@ -152,8 +153,9 @@ TEST_F(OutputTest, RootMoveChangeLinesFromIterationTwo) {
     root_at_start();
     const Move d4 = move("d2", "d4");
     const int idx = index_of(d4), other = index_of(move("e2", "e4"));
-    const Move d5 = {
-        PAWN | 0x80 | square_at("d7") << 8 | square_at("d5") << 16 | square_at("d5") << 24, 0};
+    const Move d5 = {uint32_t(PAWN | 0x80 | square_at("d7") << 8 | square_at("d5") << 16 |
+                              square_at("d5") << 24),
+                     0};
     set_line(1, {d5}); // the line below the root move, in its own ply
     nodes_visited = 77;
     struct Case {

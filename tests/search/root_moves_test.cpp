@@ -72,9 +72,11 @@ TEST_F(RootMovesTest, TacticalKeysAndEstimates) {
         EXPECT_EQ(root.estimate[index_of(c.m)], c.estimate);
     }
     // Knight promotions are worth less than queen ones.
-    for (int i = 0; i < root.list.count; ++i)
-        if ((move_promotion(root.list.moves[i]) & 0x3F) == KNIGHT)
+    for (int i = 0; i < root.list.count; ++i) {
+        if ((move_promotion(root.list.moves[i]) & 0x3F) == KNIGHT) {
             EXPECT_EQ(root.key[i], e + 325 + 1050);
+        }
+    }
     // Sorted by key, largest first.
     for (int j = 1; j < root.list.count; ++j)
         EXPECT_GE(root.key[root.order[j - 1]], root.key[root.order[j]]);

@@ -77,7 +77,9 @@ inline std::string short_text(Move m) {
 
 inline std::string list_text(const MoveList& list) {
     std::string text;
-    for (int i = 0; i < list.count; ++i)
-        text += (i ? " " : "") + short_text(list.moves[i]);
+    for (int i = 0; i < list.count; ++i) {
+        if (i) text += ' ';
+        text += short_text(list.moves[i]);
+    }
     return text;
 }
