@@ -1,14 +1,9 @@
 #include "engine/snapshot.h"
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <string>
 
 #include "engine/game_state.h"
+#include "engine/replace_file.h"
 
 namespace {
 
@@ -36,16 +31,6 @@ void add_placement(std::string* text, const Board* board) {
     }
 }
 
-bool write_all(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0) return false;
-        done += size_t(n);
-    }
-    return true;
-}
-
 } // namespace
 
 std::string position_snapshot_text(const GameState* state) {
@@ -60,17 +45,7 @@ std::string position_snapshot_text(const GameState* state) {
     return text;
 }
 
-// The text goes to a new file of a unique name beside the old one, which then replaces it
-// by a rename: nothing is opened under the file's own name, so a link planted there is
-// replaced rather than followed and a FIFO there cannot block, and a reader sees the old
-// file or the new one, never half of one. Failures leave the old file and are not reported.
+// Failures leave the old file and are not reported: the engine plays on without it.
 void write_position_snapshot(const GameState* state, const char* file_name) {
-    std::string temporary = std::string(file_name) + ".XXXXXX";
-    int fd                = mkstemp(temporary.data());
-    if (fd < 0) return;
-    // mkstemp creates the file private; the snapshot is there for others to read.
-    fchmod(fd, 0644);
-    bool written = write_all(fd, position_snapshot_text(state));
-    if (close(fd) != 0) written = false;
-    if (!written || std::rename(temporary.c_str(), file_name) != 0) unlink(temporary.c_str());
+    replace_file(file_name, position_snapshot_text(state));
 }
