@@ -53,6 +53,17 @@ extern const uint64_t side_key;
 extern const uint64_t castle_keys[2][2]; // [colour][wing], wing 0 = queen side
 extern const uint64_t ep_keys[64];
 
+constexpr Bitboard FILE_A = 0x0101010101010101ull;
+constexpr Bitboard FILE_H = FILE_A << 7;
+constexpr Bitboard RANK_1 = 0xFFull;
+constexpr Bitboard RANK_8 = RANK_1 << 56;
+
+// Squares the given pawns attack; white's move up the board, black's down.
+inline Bitboard pawn_attacks(Bitboard pawns, int colour) {
+    return colour == WHITE ? ((pawns & ~FILE_A) << 7) | ((pawns & ~FILE_H) << 9)
+                           : ((pawns & ~FILE_A) >> 9) | ((pawns & ~FILE_H) >> 7);
+}
+
 inline int square_rank(int sq) { return sq >> 3; }
 inline int square_file(int sq) { return sq & 7; }
 inline Bitboard board_occupied(const Board* b) { return b->colour_bb[0] | b->colour_bb[1]; }

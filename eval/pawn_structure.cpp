@@ -4,9 +4,6 @@
 
 namespace {
 
-constexpr Bitboard FILE_A = 0x0101010101010101ull;
-constexpr Bitboard FILE_H = FILE_A << 7;
-constexpr Bitboard RANK_1 = 0xFFull;
 constexpr Bitboard CENTRE = (1ull << 27) | (1ull << 28) | (1ull << 35) | (1ull << 36);
 
 constexpr Bitboard rank_mask(int rank) { return RANK_1 << (8 * rank); }
@@ -91,7 +88,7 @@ template <int C> PawnSide classify(Bitboard own, Bitboard enemy) {
     s.backward           = own & ~s.supported & ~s.isolated;
     s.path               = T::walk(own, ~enemy);
     s.weak               = own & ~(sides(s.path) | T::step(sides(s.path)));
-    s.attacks            = T::step(sides(own));
+    s.attacks            = pawn_attacks(own, C);
     s.ever_attack        = T::step(sides(s.path));
     Bitboard enemy_front = T::fill_back(T::step_back(enemy));
     s.passed             = own & ~(enemy_front | sides(enemy_front));
