@@ -48,6 +48,12 @@ extern const int8_t type_to_value_index[0x21];
 // Material value of a one-hot type, kings 0.
 inline int32_t type_value(int type) { return piece_value[type_to_value_index[type]]; }
 
+// The letter of a piece code (type | colour bit) as FEN writes it: "PNBRQK" for white, lower
+// case for black; 0 for a code that is no piece.
+char piece_letter(int piece);
+// The piece code a FEN letter names, 0 for any other character.
+int piece_from_letter(char letter);
+
 extern const uint64_t piece_keys[2][6][64];
 extern const uint64_t side_key;
 extern const uint64_t castle_keys[2][2]; // [colour][wing], wing 0 = queen side
