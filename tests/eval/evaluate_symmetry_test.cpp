@@ -82,7 +82,7 @@ bool legal_after(GameState* state) {
 
 std::vector<Line> sample_lines() {
     std::vector<Line> lines;
-    std::ifstream epd(std::string(TERN_SHARED_DIR) + "/perft.epd");
+    std::ifstream epd(std::string(TERN_DATA_DIR) + "/perft.epd");
     std::mt19937 random(20240611);
     std::string text;
     while (std::getline(epd, text)) {
