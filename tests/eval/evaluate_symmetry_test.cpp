@@ -43,8 +43,7 @@ std::string fen_of(const Board& b, int side) {
                 continue;
             }
             if (empty) text += char('0' + empty), empty = 0;
-            char letter = "?pnbrqk"[__builtin_ctz(piece & 0x3F) + 1];
-            text += piece & BLACK_BIT ? letter : char(letter - 'a' + 'A');
+            text += piece_letter(piece);
         }
         if (empty) text += char('0' + empty);
         if (rank) text += '/';
