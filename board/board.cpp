@@ -14,6 +14,26 @@ const int8_t type_to_value_index[0x21] = {
     5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
 };
 
+namespace {
+constexpr char PIECE_LETTERS[] = "PNBRQK"; // white's, by piece index
+constexpr char LOWER_CASE      = 0x20;     // the ASCII bit that makes a letter black's
+} // namespace
+
+char piece_letter(int piece) {
+    int type = piece & 0x3F;
+    if (!type || (type & (type - 1))) return 0;
+    char letter = PIECE_LETTERS[__builtin_ctz(type)];
+    return piece & BLACK_BIT ? letter | LOWER_CASE : letter;
+}
+
+int piece_from_letter(char letter) {
+    for (int index = PAWN_INDEX; index <= KING_INDEX; ++index) {
+        if (letter == PIECE_LETTERS[index]) return 1 << index;
+        if (letter == (PIECE_LETTERS[index] | LOWER_CASE)) return (1 << index) | BLACK_BIT;
+    }
+    return 0;
+}
+
 void clear_board(Board* board) { std::memset(board, 0, sizeof(Board)); }
 
 int board_piece_at(const Board* board, int square) {

@@ -48,10 +48,27 @@ extern const int8_t type_to_value_index[0x21];
 // Material value of a one-hot type, kings 0.
 inline int32_t type_value(int type) { return piece_value[type_to_value_index[type]]; }
 
+// The letter of a piece code (type | colour bit) as FEN writes it: "PNBRQK" for white, lower
+// case for black; 0 for a code that is no piece.
+char piece_letter(int piece);
+// The piece code a FEN letter names, 0 for any other character.
+int piece_from_letter(char letter);
+
 extern const uint64_t piece_keys[2][6][64];
 extern const uint64_t side_key;
 extern const uint64_t castle_keys[2][2]; // [colour][wing], wing 0 = queen side
 extern const uint64_t ep_keys[64];
+
+constexpr Bitboard FILE_A = 0x0101010101010101ull;
+constexpr Bitboard FILE_H = FILE_A << 7;
+constexpr Bitboard RANK_1 = 0xFFull;
+constexpr Bitboard RANK_8 = RANK_1 << 56;
+
+// Squares the given pawns attack; white's move up the board, black's down.
+inline Bitboard pawn_attacks(Bitboard pawns, int colour) {
+    return colour == WHITE ? ((pawns & ~FILE_A) << 7) | ((pawns & ~FILE_H) << 9)
+                           : ((pawns & ~FILE_A) >> 9) | ((pawns & ~FILE_H) >> 7);
+}
 
 inline int square_rank(int sq) { return sq >> 3; }
 inline int square_file(int sq) { return sq & 7; }

@@ -7,37 +7,6 @@
 
 namespace {
 
-int piece_from_letter(char c) {
-    switch (c) {
-    case 'P':
-        return PAWN;
-    case 'N':
-        return KNIGHT;
-    case 'B':
-        return BISHOP;
-    case 'R':
-        return ROOK;
-    case 'Q':
-        return QUEEN;
-    case 'K':
-        return KING;
-    case 'p':
-        return PAWN | BLACK_BIT;
-    case 'n':
-        return KNIGHT | BLACK_BIT;
-    case 'b':
-        return BISHOP | BLACK_BIT;
-    case 'r':
-        return ROOK | BLACK_BIT;
-    case 'q':
-        return QUEEN | BLACK_BIT;
-    case 'k':
-        return KING | BLACK_BIT;
-    default:
-        return 0;
-    }
-}
-
 // Over-long ranks or too many ranks would place pieces off the board or on a square already
 // taken (which would break the disjoint bitboards and cancel keys); such pieces are dropped.
 void place_piece(Board* board, int square, int piece) {

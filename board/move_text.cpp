@@ -16,27 +16,21 @@ namespace {
 constexpr int TEXT_SIZE = 15; // longest valid text is 14 characters
 char text_buffer[TEXT_SIZE];
 
-// Upper-case letter of a one-hot piece type; pawns and unknown codes get none.
-const char* piece_letter(int type) {
-    switch (type & 0x3F) {
-    case KNIGHT:
-        return "N";
-    case BISHOP:
-        return "B";
-    case ROOK:
-        return "R";
-    case QUEEN:
-        return "Q";
-    case KING:
-        return "K";
-    default:
-        return "";
-    }
+// A text of at most two characters, returned by value so no buffer is shared.
+struct ShortText {
+    char text[3];
+};
+
+// Algebraic names pieces and promotions by white's letters, whatever their colour, and
+// leaves pawns unnamed.
+ShortText piece_text(int type) {
+    type &= 0x3F;
+    return {{type == PAWN ? '\0' : piece_letter(type), 0}};
 }
 
-const char* suffix(Move m) {
-    if (move_is_promotion(m)) return piece_letter(move_promotion(m));
-    return move_victim_square(m) != move_to(m) ? "ep" : "";
+ShortText suffix(Move m) {
+    if (move_is_promotion(m)) return piece_text(move_promotion(m));
+    return move_victim_square(m) != move_to(m) ? ShortText{"ep"} : ShortText{""};
 }
 
 // Returns the castling text, or null when the move is not a castling or the null move.
@@ -58,9 +52,9 @@ const char* move_text(uint32_t word0, uint32_t word1, char* buffer) {
         std::snprintf(out, TEXT_SIZE, "%s", special);
         return out;
     }
-    const char* piece = move_is_pawn(m) ? "" : piece_letter(move_piece(m));
-    std::snprintf(out, TEXT_SIZE, "%s%2s%s%2s%s", piece, name_of(move_from(m)),
-                  move_is_capture(m) ? "x" : "-", name_of(move_to(m)), suffix(m));
+    std::snprintf(out, TEXT_SIZE, "%s%2s%s%2s%s", piece_text(move_piece(m)).text,
+                  name_of(move_from(m)), move_is_capture(m) ? "x" : "-", name_of(move_to(m)),
+                  suffix(m).text);
     return out;
 }
 
@@ -91,9 +85,8 @@ const char* move_san(uint32_t word0, uint32_t word1, const MoveList* list, char*
     }
     char extra[2];
     disambiguator(m, list, extra);
-    const char* piece = move_is_pawn(m) ? "" : piece_letter(move_piece(m));
-    std::snprintf(out, TEXT_SIZE, "%s%s%s%s%s", piece, extra, move_is_capture(m) ? "x" : "",
-                  name_of(move_to(m)), suffix(m));
+    std::snprintf(out, TEXT_SIZE, "%s%s%s%s%s", piece_text(move_piece(m)).text, extra,
+                  move_is_capture(m) ? "x" : "", name_of(move_to(m)), suffix(m).text);
     return out;
 }
 
@@ -109,21 +102,9 @@ const char* move_uci(Move m, char* buffer) {
         std::snprintf(buffer, 6, "0000");
         return buffer;
     }
-    const char* promotion = "";
-    switch (move_promotion(m) & 0x3F) {
-    case KNIGHT:
-        promotion = "n";
-        break;
-    case BISHOP:
-        promotion = "b";
-        break;
-    case ROOK:
-        promotion = "r";
-        break;
-    case QUEEN:
-        promotion = "q";
-        break;
-    }
+    // UCI spells promotions in lower case, as FEN spells black's pieces.
+    char promotion[2] = {0, 0};
+    if (move_is_promotion(m)) promotion[0] = piece_letter(move_promotion(m) | BLACK_BIT);
     std::snprintf(buffer, 6, "%s%s%s", name_of(move_from(m)), name_of(move_to(m)), promotion);
     return buffer;
 }

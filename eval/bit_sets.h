@@ -3,9 +3,9 @@
 
 #include "board/board.h"
 
-constexpr Bitboard FILE_A_SET = 0x0101010101010101ull;
-constexpr Bitboard FILE_H_SET = FILE_A_SET << 7;
-constexpr Bitboard RANK_1_SET = 0xFFull;
+constexpr Bitboard FILE_A_SET = FILE_A;
+constexpr Bitboard FILE_H_SET = FILE_H;
+constexpr Bitboard RANK_1_SET = RANK_1;
 
 constexpr Bitboard file_set(int file) { return FILE_A_SET << file; }
 constexpr Bitboard rank_set(int rank) { return RANK_1_SET << (8 * rank); }
@@ -14,15 +14,9 @@ constexpr Bitboard rank_set(int rank) { return RANK_1_SET << (8 * rank); }
 consteval int named_square(const char (&name)[3]) { return 8 * (name[1] - '1') + (name[0] - 'a'); }
 consteval Bitboard named_bit(const char (&name)[3]) { return 1ull << named_square(name); }
 
-inline Bitboard white_pawn_attack_set(Bitboard pawns) {
-    return ((pawns & ~FILE_A_SET) << 7) | ((pawns & ~FILE_H_SET) << 9);
-}
-inline Bitboard black_pawn_attack_set(Bitboard pawns) {
-    return ((pawns & ~FILE_A_SET) >> 9) | ((pawns & ~FILE_H_SET) >> 7);
-}
-inline Bitboard pawn_attack_set(Bitboard pawns, int colour) {
-    return colour == WHITE ? white_pawn_attack_set(pawns) : black_pawn_attack_set(pawns);
-}
+inline Bitboard white_pawn_attack_set(Bitboard pawns) { return pawn_attacks(pawns, WHITE); }
+inline Bitboard black_pawn_attack_set(Bitboard pawns) { return pawn_attacks(pawns, BLACK); }
+inline Bitboard pawn_attack_set(Bitboard pawns, int colour) { return pawn_attacks(pawns, colour); }
 
 // Every square at or above (north) / at or below (south) a square of the set.
 inline Bitboard north_fill(Bitboard bb) {

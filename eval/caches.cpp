@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #include "board/prefetch.h"
 #include "eval/table_memory.h"
@@ -14,23 +15,31 @@ PawnRecord pawn_build_scratch;
 // count is at least 2), so the slot reads as empty.
 static constexpr uint64_t EMPTY_FIRST_SLOT_KEY = 1;
 
-// Without memory for the entries there is no cache; every user handles a null cache.
-PawnCache* pawn_cache_create(int32_t count) {
-    auto* entries =
-        static_cast<PawnRecord*>(table_memory_alloc(size_t(count) * sizeof(PawnRecord)));
+namespace {
+
+// Both caches alike: without memory for the entries there is no cache; every user handles
+// a null cache.
+template <typename Cache> Cache* cache_create(int32_t count) {
+    using Entry   = std::remove_pointer_t<decltype(Cache::entries)>;
+    auto* entries = static_cast<Entry*>(table_memory_alloc(size_t(count) * sizeof(Entry)));
     if (!entries) return nullptr;
-    auto* cache           = static_cast<PawnCache*>(std::calloc(1, sizeof(PawnCache)));
+    auto* cache           = static_cast<Cache*>(std::calloc(1, sizeof(Cache)));
     cache->entries        = entries;
     cache->count          = count;
     cache->entries[0].key = EMPTY_FIRST_SLOT_KEY;
     return cache;
 }
 
-void pawn_cache_destroy(PawnCache* cache) {
+template <typename Cache> void cache_destroy(Cache* cache) {
     if (!cache) return;
-    table_memory_free(cache->entries, size_t(cache->count) * sizeof(PawnRecord));
+    table_memory_free(cache->entries, size_t(cache->count) * sizeof(*cache->entries));
     std::free(cache);
 }
+
+} // namespace
+
+PawnCache* pawn_cache_create(int32_t count) { return cache_create<PawnCache>(count); }
+void pawn_cache_destroy(PawnCache* cache) { cache_destroy(cache); }
 
 void pawn_cache_clear(PawnCache* cache) {
     if (!cache) return;
@@ -46,22 +55,8 @@ void pawn_cache_prefetch(const PawnCache* cache, uint64_t key) {
     prefetch(slot + sizeof(PawnRecord) - 1);
 }
 
-TableCache* table_cache_create(int32_t count) {
-    auto* entries =
-        static_cast<PieceTableEntry*>(table_memory_alloc(size_t(count) * sizeof(PieceTableEntry)));
-    if (!entries) return nullptr;
-    auto* cache           = static_cast<TableCache*>(std::calloc(1, sizeof(TableCache)));
-    cache->count          = count;
-    cache->entries        = entries;
-    cache->entries[0].key = EMPTY_FIRST_SLOT_KEY;
-    return cache;
-}
-
-void table_cache_destroy(TableCache* cache) {
-    if (!cache) return;
-    table_memory_free(cache->entries, size_t(cache->count) * sizeof(PieceTableEntry));
-    std::free(cache);
-}
+TableCache* table_cache_create(int32_t count) { return cache_create<TableCache>(count); }
+void table_cache_destroy(TableCache* cache) { cache_destroy(cache); }
 
 PieceTableEntry* table_cache_probe(TableCache* cache, uint64_t key) {
     if (!cache) return nullptr;

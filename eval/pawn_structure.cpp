@@ -4,9 +4,6 @@
 
 namespace {
 
-constexpr Bitboard FILE_A = 0x0101010101010101ull;
-constexpr Bitboard FILE_H = FILE_A << 7;
-constexpr Bitboard RANK_1 = 0xFFull;
 constexpr Bitboard CENTRE = (1ull << 27) | (1ull << 28) | (1ull << 35) | (1ull << 36);
 
 constexpr Bitboard rank_mask(int rank) { return RANK_1 << (8 * rank); }
@@ -50,7 +47,7 @@ int count(Bitboard b) { return bit_count(b); }
 
 // Everything about one colour's pawns, with ranks seen from that colour's side already
 // resolved into the sets, so that the scoring below is the same for both colours.
-struct Side {
+struct PawnSide {
     Bitboard pawns;
     Bitboard supported; // an own pawn on an adjacent file, same or lower rank
     Bitboard isolated;  // no own pawn on an adjacent file at all
@@ -60,75 +57,77 @@ struct Side {
     Bitboard attacks;     // squares attacked now
     Bitboard ever_attack; // squares its pawns may attack some day
     Bitboard path;        // squares its pawns can advance to
+    Bitboard doubled;     // an own pawn further up the file
+    Bitboard reach;       // squares beside the files ahead of its pawns, blockers ignored
+    Bitboard weak_stops;  // the squares ahead of its weak pawns on its second and third ranks
     int files;
 };
 
-Side classify_white(Bitboard own, Bitboard enemy) {
-    Side s;
+// The directions of colour C: forward is toward the enemy's back rank.
+template <int C> struct Toward {
+    static Bitboard step(Bitboard b) { return C == WHITE ? b << 8 : b >> 8; }
+    static Bitboard step_back(Bitboard b) { return C == WHITE ? b >> 8 : b << 8; }
+    static Bitboard fill(Bitboard b) { return C == WHITE ? fill_north(b) : fill_south(b); }
+    static Bitboard fill_back(Bitboard b) { return C == WHITE ? fill_south(b) : fill_north(b); }
+    static Bitboard walk(Bitboard from, Bitboard open) {
+        return C == WHITE ? walk_north(from, open) : walk_south(from, open);
+    }
+};
+
+// Squares and ranks named from White's side; colour C sees them mirrored.
+template <int C> Bitboard own_bit(int square) { return bit(C == WHITE ? square : square ^ 56); }
+template <int C> Bitboard own_rank(int rank) { return rank_mask(C == WHITE ? rank : 7 - rank); }
+
+template <int C> PawnSide classify(Bitboard own, Bitboard enemy) {
+    using T = Toward<C>;
+    PawnSide s;
     s.pawns              = own;
     s.files              = file_mask(own);
-    s.supported          = own & sides(fill_north(own));
+    s.supported          = own & sides(T::fill(own));
     s.isolated           = own & ~sides(fill_file(own));
     s.backward           = own & ~s.supported & ~s.isolated;
-    s.path               = walk_north(own, ~enemy);
-    s.weak               = own & ~(sides(s.path) | (sides(s.path) << 8));
-    s.attacks            = sides(own) << 8;
-    s.ever_attack        = sides(s.path) << 8;
-    Bitboard enemy_front = fill_south(enemy >> 8);
+    s.path               = T::walk(own, ~enemy);
+    s.weak               = own & ~(sides(s.path) | T::step(sides(s.path)));
+    s.attacks            = pawn_attacks(own, C);
+    s.ever_attack        = T::step(sides(s.path));
+    Bitboard enemy_front = T::fill_back(T::step_back(enemy));
     s.passed             = own & ~(enemy_front | sides(enemy_front));
+    s.doubled            = own & T::fill(T::step(own));
+    s.reach              = sides(T::fill(T::step(own)));
+    s.weak_stops         = T::step(s.weak & (own_rank<C>(1) | own_rank<C>(2)));
     return s;
 }
 
-Side classify_black(Bitboard own, Bitboard enemy) {
-    Side s;
-    s.pawns              = own;
-    s.files              = file_mask(own);
-    s.supported          = own & sides(fill_south(own));
-    s.isolated           = own & ~sides(fill_file(own));
-    s.backward           = own & ~s.supported & ~s.isolated;
-    s.path               = walk_south(own, ~enemy);
-    s.weak               = own & ~(sides(s.path) | (sides(s.path) >> 8));
-    s.attacks            = sides(own) >> 8;
-    s.ever_attack        = sides(s.path) >> 8;
-    Bitboard enemy_front = fill_north(enemy << 8);
-    s.passed             = own & ~(enemy_front | sides(enemy_front));
-    return s;
-}
-
-// Terms scored alike for both colours (positive = good for the pawns' owner). `far_half`
-// and `home_wing` are this colour's masks; `enemy_files` the files holding enemy pawns.
-int shared_terms(const Side& s, Bitboard doubled, Bitboard far_half, int enemy_files) {
+// Terms scored alike for both colours (positive = good for the pawns' owner). `far_half` is
+// this colour's fifth to seventh ranks; `enemy_files` the files holding enemy pawns.
+int shared_terms(const PawnSide& s, Bitboard far_half, int enemy_files) {
     int score = 20 * count(s.pawns & CENTRE) - 15 * count(s.pawns & (FILE_A | FILE_H));
     if (s.pawns) score -= 5 * (islands(s.files) - 1);
     score += count(s.pawns & s.attacks);
     Bitboard enemy_free = ~fill_file(static_cast<Bitboard>(enemy_files));
     score += 7 * count(s.pawns & far_half & enemy_free & ~s.backward);
     score -= 12 * count(s.isolated & ~s.passed);
-    Bitboard crowded_files = fill_file(doubled);
+    Bitboard crowded_files = fill_file(s.doubled);
     score -= 7 * count(s.backward & ~crowded_files);
     Bitboard duo = s.pawns & sides(s.pawns);
     score -= 7 * count(s.weak & ~s.isolated & ~s.backward & ~duo & ~(FILE_A | FILE_H));
     return score;
 }
 
-int white_square_terms(Bitboard wp) {
+template <int C> int square_terms(Bitboard pawns) {
+    auto sq   = own_bit<C>;
     int score = 0;
-    if ((wp & bit(18)) && (wp & (bit(19) | bit(27)))) score += 5; // c3 beside d3 or d4
-    if (wp & bit(26)) score += 10;                                // c4
-    score += 5 * count(wp & (bit(8) | bit(9) | bit(10) | bit(13) | bit(14) | bit(15)));
-    score += count(wp & rank_mask(3)) + 2 * count(wp & rank_mask(4)) +
-             8 * count(wp & rank_mask(5)) + 64 * count(wp & rank_mask(6));
+    if ((pawns & sq(18)) && (pawns & (sq(19) | sq(27)))) score += 5; // c3 beside d3 or d4
+    if (pawns & sq(26)) score += 10;                                 // c4
+    score += 5 * count(pawns & (sq(8) | sq(9) | sq(10) | sq(13) | sq(14) | sq(15)));
+    score += count(pawns & own_rank<C>(3)) + 2 * count(pawns & own_rank<C>(4)) +
+             8 * count(pawns & own_rank<C>(5)) + 64 * count(pawns & own_rank<C>(6));
     return score;
 }
 
-int black_square_terms(Bitboard bp) {
-    int score = 0;
-    if ((bp & bit(42)) && (bp & (bit(43) | bit(35)))) score += 5; // c6 beside d6 or d5
-    if (bp & bit(34)) score += 10;                                // c5
-    score += 5 * count(bp & (bit(48) | bit(49) | bit(50) | bit(53) | bit(54) | bit(55)));
-    score += count(bp & rank_mask(4)) + 2 * count(bp & rank_mask(3)) +
-             8 * count(bp & rank_mask(2)) + 64 * count(bp & rank_mask(1));
-    return score;
+template <int C> int side_score(const PawnSide& s, int enemy_files) {
+    Bitboard far_half = own_rank<C>(4) | own_rank<C>(5) | own_rank<C>(6);
+    return shared_terms(s, far_half, enemy_files) + square_terms<C>(s.pawns);
 }
 
 // Passer bonuses by rank counted from the pawn's own side.
@@ -151,33 +150,23 @@ Bitboard connected(Bitboard passed) { return passed & sides(fill_file(passed)); 
 void build_record(PawnRecord* record, const Board* board) {
     Bitboard wp = board_pieces(board, WHITE, PAWN_INDEX);
     Bitboard bp = board_pieces(board, BLACK, PAWN_INDEX);
-    Side w      = classify_white(wp, bp);
-    Side b      = classify_black(bp, wp);
+    PawnSide w  = classify<WHITE>(wp, bp);
+    PawnSide b  = classify<BLACK>(bp, wp);
 
     record->key              = board->pawn_key;
     record->open_files       = static_cast<uint8_t>(~(w.files | b.files));
     record->black_only_files = static_cast<uint8_t>(b.files & ~w.files);
     record->white_only_files = static_cast<uint8_t>(w.files & ~b.files);
-    Bitboard white_doubled   = wp & fill_north(wp << 8);
-    Bitboard black_doubled   = bp & fill_south(bp >> 8);
-    record->doubled          = white_doubled | black_doubled;
+    record->doubled          = w.doubled | b.doubled;
     record->weak             = w.weak | b.weak;
     record->passed           = w.passed | b.passed;
     record->connected_passed = connected(w.passed) | connected(b.passed);
 
-    record->black_weak_stops = (b.weak & (rank_mask(6) | rank_mask(5))) >> 8;
-    record->white_weak_stops = (w.weak & (rank_mask(1) | rank_mask(2))) << 8;
-    Bitboard white_reach     = sides(fill_north(wp << 8)); // blockers ignored
-    Bitboard black_reach     = sides(fill_south(bp >> 8));
-    record->white_outposts =
-        (w.attacks | (record->black_weak_stops & white_reach)) & ~b.ever_attack;
-    record->black_outposts =
-        (b.attacks | (record->white_weak_stops & black_reach)) & ~w.ever_attack;
-
-    Bitboard white_far = rank_mask(4) | rank_mask(5) | rank_mask(6);
-    Bitboard black_far = rank_mask(3) | rank_mask(2) | rank_mask(1);
-    record->score = shared_terms(w, white_doubled, white_far, b.files) + white_square_terms(wp) -
-                    shared_terms(b, black_doubled, black_far, w.files) - black_square_terms(bp);
+    record->white_weak_stops = w.weak_stops;
+    record->black_weak_stops = b.weak_stops;
+    record->white_outposts   = (w.attacks | (b.weak_stops & w.reach)) & ~b.ever_attack;
+    record->black_outposts   = (b.attacks | (w.weak_stops & b.reach)) & ~w.ever_attack;
+    record->score            = side_score<WHITE>(w, b.files) - side_score<BLACK>(b, w.files);
     score_passers(record, w.passed, b.passed);
 }
 

@@ -45,7 +45,7 @@ void init_tables();
 // Six-bit indices of a line's inner squares.
 inline int rank_index(int sq, Bitboard occ) { return (occ >> (8 * (sq >> 3) + 1)) & 63; }
 inline int file_index(int sq, Bitboard occ) {
-    return (((occ >> (sq & 7)) & 0x0101010101010101ull) * 0x0004081020408000ull) >> 58;
+    return (((occ >> (sq & 7)) & FILE_A) * 0x0004081020408000ull) >> 58;
 }
 inline int diagonal_index(int sq, Bitboard occ) {
     return ((occ & diag_line[sq]) * 0x0202020202020202ull) >> 58;
@@ -61,17 +61,6 @@ inline Bitboard bishop_attacks_from(int sq, Bitboard occ) {
     return diag_attacks[sq][diagonal_index(sq, occ)] |
            anti_attacks[sq][antidiagonal_index(sq, occ)];
 }
-constexpr Bitboard FILE_A = 0x0101010101010101ull;
-constexpr Bitboard FILE_H = 0x8080808080808080ull;
-constexpr Bitboard RANK_1 = 0x00000000000000FFull;
-constexpr Bitboard RANK_8 = 0xFF00000000000000ull;
-
-// Squares the given pawns attack; colour_index 0 white (moving up), 1 black.
-inline Bitboard pawn_attacks(Bitboard pawns, int colour_index) {
-    return colour_index ? ((pawns & ~FILE_A) >> 9) | ((pawns & ~FILE_H) >> 7)
-                        : ((pawns & ~FILE_A) << 7) | ((pawns & ~FILE_H) << 9);
-}
-
 inline Bitboard queen_attacks_from(int sq, Bitboard occ) {
     return rook_attacks_from(sq, occ) | bishop_attacks_from(sq, occ);
 }

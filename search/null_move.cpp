@@ -9,17 +9,14 @@
 
 namespace {
 
-constexpr Bitboard FILE_A = 0x0101010101010101ull;
-constexpr Bitboard FILE_H = 0x8080808080808080ull;
-
 // Each side must have a pawn push that is not onto an occupied or pawn-guarded square;
 // positions without one are where passing is most likely to be wrong.
 bool both_sides_have_safe_push(const Board* board) {
     Bitboard occupied      = board_occupied(board);
     Bitboard white         = board_pieces(board, WHITE, PAWN_INDEX);
     Bitboard black         = board_pieces(board, BLACK, PAWN_INDEX);
-    Bitboard white_attacks = ((white & ~FILE_A) << 7) | ((white & ~FILE_H) << 9);
-    Bitboard black_attacks = ((black & ~FILE_A) >> 9) | ((black & ~FILE_H) >> 7);
+    Bitboard white_attacks = pawn_attacks(white, WHITE);
+    Bitboard black_attacks = pawn_attacks(black, BLACK);
     if (!((white << 8) & ~(occupied | black_attacks))) return false;
     return ((black >> 8) & ~(occupied | white_attacks)) != 0;
 }

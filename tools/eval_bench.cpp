@@ -1,6 +1,6 @@
 // Measures the evaluation: nanoseconds per call over a fixed set of positions with warm
 // caches, and the cache hit rates while walking the move tree below the perft positions.
-// Usage: eval_bench [perft.epd] [repetitions] [fixed set size]
+// Usage: eval_bench [perft.epd] [repetitions] [fixed set size], from the project folder
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -100,7 +100,7 @@ __attribute__((noinline)) long run_fixed_set(GameState* state, const std::vector
 } // namespace
 
 int main(int argc, char** argv) {
-    const char* epd_path = argc > 1 ? argv[1] : "../shared/perft.epd";
+    const char* epd_path = argc > 1 ? argv[1] : "tests/data/perft.epd";
     int repetitions      = argc > 2 ? std::atoi(argv[2]) : 200;
     size_t set_size      = argc > 3 ? std::atoi(argv[3]) : 1024;
     init_tables();

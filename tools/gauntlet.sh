@@ -4,15 +4,19 @@
 #
 #   tools/gauntlet.sh [--tc 10+0.1] [--games 100] [--concurrency 4] [--ponder]
 #                     [--opponents "sf1500 sf1800 glaurung"] [--out DIR] [--engine PATH]
+#                     [--runner DIR]
 #
 # --engine (or TERN_ENGINE) plays another Tern binary, e.g. an older build to compare with;
 # by default the project is built and build/tern plays.
+# The match runner (the folder holding match.mjs) is --runner, else MATCH_RUNNER, else the
+# shared tools folder beside the project.
 # Opponents: sfNNNN (Stockfish limited to UCI_Elo NNNN), stockfish, glaurung, toga2, ethereal.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 tc=10+0.1 games=100 concurrency=4 ponder=0 opponents="sf1500 sf1800" out=""
 engine=${TERN_ENGINE:-}
+runner_src=${MATCH_RUNNER:-}
 while [ $# -gt 0 ]; do
   case $1 in
     --tc) tc=$2; shift 2 ;;
@@ -22,17 +26,16 @@ while [ $# -gt 0 ]; do
     --opponents) opponents=$2; shift 2 ;;
     --out) out=$2; shift 2 ;;
     --engine) engine=$2; shift 2 ;;
+    --runner) runner_src=$2; shift 2 ;;
     *) echo "unknown argument: $1" >&2; exit 2 ;;
   esac
 done
 out=${out:-$root/build/gauntlet-$(date +%Y%m%d-%H%M%S)}
 
 # The runner ships outside the project and may be read-only: install into a private copy.
-runner_src=${MATCH_RUNNER:-}
-for candidate in "$root/../shared/tools/match" /work/shared/tools/match; do
-  [ -z "$runner_src" ] && [ -f "$candidate/match.mjs" ] && runner_src=$candidate
-done
-[ -n "$runner_src" ] || { echo "match runner not found: set MATCH_RUNNER" >&2; exit 2; }
+runner_src=${runner_src:-$root/../shared/tools/match}
+[ -f "$runner_src/match.mjs" ] ||
+  { echo "match runner not found in $runner_src: pass --runner DIR or set MATCH_RUNNER" >&2; exit 2; }
 runner=$root/build/match-runner
 if [ ! -d "$runner/node_modules" ]; then
   mkdir -p "$root/build"

@@ -4,7 +4,7 @@
 #   tools/perft_suite.sh [epd-file] [max-depth]
 set -uo pipefail
 cd "$(dirname "$0")/.."
-epd=${1:-../shared/perft.epd}
+epd=${1:-tests/data/perft.epd}
 max_depth=${2:-99}
 tern=./build/tern
 [ -x "$tern" ] || { echo "build first: make" >&2; exit 2; }

@@ -34,3 +34,18 @@ TEST(Board, CastleKeysAreTheRookMoves) {
     EXPECT_EQ(ep_keys[0], 0u);
     EXPECT_NE(ep_keys[20], 0u);
 }
+
+TEST(Board, PieceLettersAreFensAndReadBack) {
+    const char fen_letters[] = "PNBRQKpnbrqk";
+    const int types[]        = {PAWN, KNIGHT, BISHOP, ROOK, QUEEN, KING};
+    for (int i = 0; i < 12; ++i) {
+        int piece = types[i % 6] | (i < 6 ? 0 : BLACK_BIT);
+        EXPECT_EQ(piece_letter(piece), fen_letters[i]) << piece;
+        EXPECT_EQ(piece_from_letter(fen_letters[i]), piece) << fen_letters[i];
+    }
+    // Codes that are no piece have no letter, and other characters name no piece.
+    for (int code : {0, PAWN | KNIGHT, 0x3F, int(BLACK_BIT)})
+        EXPECT_EQ(piece_letter(code), 0) << code;
+    for (char c : {'x', 'X', 'a', 'Z', '1', '/', '+', ' ', '\0'})
+        EXPECT_EQ(piece_from_letter(c), 0) << int(c);
+}

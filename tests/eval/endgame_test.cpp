@@ -3,6 +3,7 @@
 #include "eval/endgame.h"
 #include "movegen/tables.h"
 #include "pawn_fixture.h"
+#include "support/xorshift.h"
 
 namespace {
 
@@ -234,13 +235,8 @@ TEST_F(EndgameTest, FewPieceScalingByTable) {
 // the other side to move must get the same answer. Random sparse positions reach the
 // corners of the rules that the tables above do not.
 TEST_F(EndgameTest, ColourMirrorGivesTheSameAnswers) {
-    uint64_t seed = 0x2545F4914F6CDD1Dull;
-    auto next     = [&seed] {
-        seed ^= seed << 13;
-        seed ^= seed >> 7;
-        seed ^= seed << 17;
-        return seed;
-    };
+    XorShift64 random{0x2545F4914F6CDD1Dull};
+    auto next = [&random] { return random.next(); };
     for (int trial = 0; trial < 20000; ++trial) {
         Board board;
         clear_board(&board);

@@ -43,8 +43,7 @@ std::string fen_of(const Board& b, int side) {
                 continue;
             }
             if (empty) text += char('0' + empty), empty = 0;
-            char letter = "?pnbrqk"[__builtin_ctz(piece & 0x3F) + 1];
-            text += piece & BLACK_BIT ? letter : char(letter - 'a' + 'A');
+            text += piece_letter(piece);
         }
         if (empty) text += char('0' + empty);
         if (rank) text += '/';
@@ -82,7 +81,7 @@ bool legal_after(GameState* state) {
 
 std::vector<Line> sample_lines() {
     std::vector<Line> lines;
-    std::ifstream epd(std::string(TERN_SHARED_DIR) + "/perft.epd");
+    std::ifstream epd(std::string(TERN_DATA_DIR) + "/perft.epd");
     std::mt19937 random(20240611);
     std::string text;
     while (std::getline(epd, text)) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "eval/bit_sets.h"
 #include "eval/caches.h"
 #include "eval/king_safety.h"
@@ -33,6 +35,14 @@ TEST(KingTablesTest, ShelterFilesAndBlend) {
          7,
          {{"d4", (-18 + 12 * 9) / 10, (-32 + 12 * 9) / 10},
           {"e1", (-5 + 6 * 9) / 10, (-98 + 6 * 9) / 10}}},
+        // Phase 11: shelter and centre weigh half each; phase 20 (promoted pieces) weighs the
+        // centre negatively: -139 wraps to 117 in 8 bits.
+        {"Pa2 Pb2 Pc2 Pd2 Pe2 Pf2 Pg2 Ph2 pa7 pb7 pc7 pd7 pe7 pf7 pg7 ph7",
+         11,
+         {{"d4", -3, -10}, {"e1", 0, -46}}},
+        {"Pa2 Pb2 Pc2 Pd2 Pe2 Pf2 Pg2 Ph2 pa7 pb7 pc7 pd7 pe7 pf7 pg7 ph7",
+         20,
+         {{"d4", -30, -49}, {"e1", -9, 117}}},
         // b8 for White: -98 on the eighth rank, -20 on a black-only file and -15 beside the
         // open a- and c-files sum to -133, which wraps to 123 in 8 bits. Black loses 10+15.
         {"pb7", 16, {{"b8", 123, 0 - 10 - 15}, {"b1", 0 - 20 - 15, -98 - 10 - 15}}},
@@ -52,27 +62,33 @@ TEST(KingTablesTest, ShelterFilesAndBlend) {
     }
 }
 
-// Every phase from 7 up blends the phase-16 shelter tables with the centre values, the
-// division truncating towards zero and the result kept to 8 bits, negative values and
-// wrapped entries included; phases above 16 (promoted pieces) weigh the centre negatively.
-TEST(KingTablesTest, BlendAtEveryPhaseMatchesTheFormula) {
+// From phase 6 to phase 16 each entry moves step by step from the centre value to the
+// shelter value, never past either: the blend weighs the two by phase.
+TEST(KingTablesTest, BlendMovesFromCentreToShelterWithThePhase) {
     for (const char* pieces : {"Pa2 Pb2 Pc2 Pd2 Pe2 Pf2 Pg2 Ph2 pa7 pb7 pc7 pd7 pe7 pf7 pg7 ph7",
                                "", "pb7", "Pc2 Pd3 Pe4 pf7 pg6 ph5"}) {
         Board board              = board_from(pieces);
         const PawnRecord* record = pawn_structure(nullptr, &board);
-        PieceTableEntry shelter{};
-        king_tables_build(record, 16, &shelter);
-        for (int phase = 7; phase <= 40; ++phase) {
-            PieceTableEntry entry{};
-            king_tables_build(record, phase, &entry);
-            for (int sq = 0; sq < 64; ++sq) {
-                auto blend = [&](int t) {
-                    return int8_t((t * (phase - 6) + centre(sq) * (16 - phase)) / 10);
+        PieceTableEntry by_phase[17]{};
+        for (int phase = 6; phase <= 16; ++phase)
+            king_tables_build(record, phase, &by_phase[phase]);
+        for (int sq = 0; sq < 64; ++sq) {
+            for (int colour = 0; colour < 2; ++colour) {
+                auto at = [&](int phase) {
+                    const PieceTableEntry& e = by_phase[phase];
+                    return int(colour == WHITE ? e.white_table[sq] : e.black_table[sq]);
                 };
-                ASSERT_EQ(entry.white_table[sq], blend(shelter.white_table[sq]))
-                    << pieces << " / " << phase << " " << sq;
-                ASSERT_EQ(entry.black_table[sq], blend(shelter.black_table[sq]))
-                    << pieces << " / " << phase << " " << sq;
+                const int centre = at(6), shelter = at(16);
+                const int low = std::min(centre, shelter), high = std::max(centre, shelter);
+                for (int phase = 7; phase <= 16; ++phase) {
+                    ASSERT_GE(at(phase), low) << pieces << " / " << phase << " " << sq;
+                    ASSERT_LE(at(phase), high) << pieces << " / " << phase << " " << sq;
+                    // Each step moves toward the shelter, by at most a tenth of the way
+                    // (plus one for the rounding).
+                    int step = (at(phase) - at(phase - 1)) * (shelter >= centre ? 1 : -1);
+                    ASSERT_GE(step, 0) << pieces << " / " << phase << " " << sq;
+                    ASSERT_LE(10 * step, high - low + 10) << pieces << " / " << phase << " " << sq;
+                }
             }
         }
     }

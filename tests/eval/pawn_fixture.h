@@ -2,8 +2,6 @@
 // white, lower case black). Keys and material are computed from scratch.
 #pragma once
 
-#include <cctype>
-#include <cstring>
 #include <sstream>
 #include <string>
 
@@ -12,15 +10,14 @@
 inline int square_of(const char* name) { return (name[1] - '1') * 8 + (name[0] - 'a'); }
 
 inline Board board_from(const std::string& pieces) {
-    static const char letters[] = "pnbrqk";
     Board board;
     clear_board(&board);
     std::istringstream words(pieces);
     std::string word;
     while (words >> word) {
-        int colour = std::islower(static_cast<unsigned char>(word[0])) ? BLACK : WHITE;
-        int index  = static_cast<int>(
-            std::strchr(letters, std::tolower(static_cast<unsigned char>(word[0]))) - letters);
+        int piece    = piece_from_letter(word[0]);
+        int colour   = piece & BLACK_BIT ? BLACK : WHITE;
+        int index    = type_to_index[piece & 0x3F];
         Bitboard bit = 1ull << square_of(word.c_str() + 1);
         board.piece_bb[index] |= bit;
         board.colour_bb[colour] |= bit;

@@ -3,6 +3,7 @@
 #include "eval/caches.h"
 #include "eval/pawn_structure.h"
 #include "pawn_fixture.h"
+#include "support/xorshift.h"
 
 namespace {
 
@@ -135,13 +136,8 @@ Bitboard flip(Bitboard b) { return __builtin_bswap64(b); }
 // Black's rules are White's seen in a mirror: a flipped board with colours swapped must
 // give the negated scores and the flipped sets, with the colour-specific sets exchanged.
 TEST(PawnStructureTest, ColourMirrorNegatesEverything) {
-    uint64_t seed = 0x9E3779B97F4A7C15ull;
-    auto next     = [&seed] {
-        seed ^= seed << 13;
-        seed ^= seed >> 7;
-        seed ^= seed << 17;
-        return seed;
-    };
+    XorShift64 random{0x9E3779B97F4A7C15ull};
+    auto next = [&random] { return random.next(); };
     for (int trial = 0; trial < 2000; ++trial) {
         Bitboard ranks_2_to_7 = 0x00FFFFFFFFFFFF00ull;
         Bitboard white        = next() & next() & ranks_2_to_7;

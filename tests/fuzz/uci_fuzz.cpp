@@ -4,20 +4,13 @@
 //
 //   uci_fuzz <engine> <seconds> [seed]      run random sessions for that long
 //   uci_fuzz <engine> --replay <file>       feed one saved session
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,6 +20,7 @@
 #include "movegen/legality.h"
 #include "movegen/movegen.h"
 #include "movegen/tables.h"
+#include "protocol/engine_process.h"
 
 namespace {
 
@@ -269,120 +263,22 @@ struct Outcome {
     std::string reason;
 };
 
-class EngineRun {
-  public:
-    explicit EngineRun(const char* engine) {
-        int in[2], out[2], err[2];
-        if (pipe(in) || pipe(out) || pipe(err)) std::abort();
-        char dir[] = "/tmp/tern-fuzz-XXXXXX";
-        if (!mkdtemp(dir)) std::abort();
-        dir_ = dir;
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(in[0], 0);
-            dup2(out[1], 1);
-            dup2(err[1], 2);
-            for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
-                close(fd);
-            if (chdir(dir) != 0) _exit(127);
-            execl(engine, engine, static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(in[0]);
-        close(out[1]);
-        close(err[1]);
-        to_engine_   = in[1];
-        from_engine_ = out[0];
-        errors_      = err[0];
-        for (int fd : {to_engine_, from_engine_, errors_})
-            fcntl(fd, F_SETFL, O_NONBLOCK);
+// Reads stdout until `expected` lines "readyok" have come; false on timeout or end of output.
+bool answered_every_isready(EngineProcess& engine, int expected, int timeout_ms) {
+    auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (int seen = 0; seen < expected;) {
+        int left = int(
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
+        if (left <= 0) return false;
+        std::optional<std::string> line = engine.read_line(left);
+        if (!line) return false;
+        if (*line == "readyok") ++seen;
     }
+    return true;
+}
 
-    ~EngineRun() {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        for (int fd : {to_engine_, from_engine_, errors_})
-            if (fd >= 0) close(fd);
-        std::string cmd = "rm -rf '" + dir_ + "'";
-        if (std::system(cmd.c_str()) != 0) std::perror("rm");
-    }
-
-    // Writes everything while draining the engine's output, so neither side can block.
-    bool send(const std::string& data, double seconds) {
-        size_t done   = 0;
-        auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
-        while (done < data.size()) {
-            if (Clock::now() > deadline) return false;
-            pump(10);
-            ssize_t n = write(to_engine_, data.data() + done, data.size() - done);
-            if (n > 0)
-                done += size_t(n);
-            else if (n < 0 && errno != EAGAIN)
-                return false; // engine went away
-        }
-        return true;
-    }
-
-    void close_input() {
-        close(to_engine_);
-        to_engine_ = -1;
-    }
-
-    int count_readyok() const {
-        int n = 0;
-        for (size_t at = 0; (at = output_.find("readyok\n", at)) != std::string::npos; ++at)
-            ++n;
-        return n;
-    }
-
-    bool wait_readyok(int expected, double seconds) {
-        auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
-        while (count_readyok() < expected && Clock::now() < deadline)
-            pump(20);
-        return count_readyok() >= expected;
-    }
-
-    // Exit status, or -1 on timeout, or 1000 + signal.
-    int wait_exit(double seconds) {
-        auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
-        while (Clock::now() < deadline) {
-            pump(20);
-            int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
-                pump(0);
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
-            }
-        }
-        return -1;
-    }
-
-    const std::string& errors() const { return stderr_; }
-
-  private:
-    pid_t pid_     = -1;
-    int to_engine_ = -1, from_engine_ = -1, errors_ = -1;
-    std::string dir_, output_, stderr_;
-
-    void pump(int timeout_ms) {
-        pollfd fds[2] = {{from_engine_, POLLIN, 0}, {errors_, POLLIN, 0}};
-        if (poll(fds, 2, timeout_ms) <= 0) return;
-        char buf[65536];
-        for (int i = 0; i < 2; ++i) {
-            ssize_t n;
-            while ((n = read(fds[i].fd, buf, sizeof buf)) > 0) {
-                std::string& sink = i == 0 ? output_ : stderr_;
-                // Keep memory bounded: only the tail matters for sanitizer reports.
-                if (sink.size() < (8u << 20)) sink.append(buf, size_t(n));
-            }
-        }
-    }
-};
-
-Outcome run_session(const char* engine, const Session& s, bool use_quit) {
-    EngineRun run(engine);
+Outcome run_session(const char* engine_path, const Session& s, bool use_quit) {
+    EngineProcess engine(engine_path);
     std::string script;
     int isready = 0;
     for (const std::string& line : s.lines) {
@@ -394,19 +290,21 @@ Outcome run_session(const char* engine, const Session& s, bool use_quit) {
     script += "isready\n";
     ++isready;
     Outcome o;
-    if (!run.send(script, 120))
+    if (!engine.started())
+        o = {false, "engine did not start"};
+    else if (!engine.send_raw(script, 120000))
         o = {false, "engine stopped reading input"};
-    else if (!run.wait_readyok(isready, 120))
+    else if (!answered_every_isready(engine, isready, 120000))
         o = {false, "isready not answered"};
     if (o.ok) {
         if (use_quit)
-            run.send("quit\n", 10);
+            engine.send("quit", 10000);
         else
-            run.close_input();
-        int status = run.wait_exit(30);
+            engine.close_input();
+        int status = engine.wait_exit(30000);
         if (status != 0) o = {false, "exit status " + std::to_string(status)};
     }
-    const std::string& err = run.errors();
+    const std::string err = engine.take_stderr();
     for (const char* marker : {"AddressSanitizer", "runtime error", "LeakSanitizer"})
         if (err.find(marker) != std::string::npos) o = {false, std::string("sanitizer: ") + marker};
     if (!o.ok && !err.empty())
@@ -437,7 +335,6 @@ int main(int argc, char** argv) {
                      "usage: uci_fuzz <engine> <seconds> [seed] | <engine> --replay <file>\n");
         return 2;
     }
-    signal(SIGPIPE, SIG_IGN);
     init_tables();
     // The engine runs in a scratch directory, so its path must not be relative.
     char engine_path[4096];

@@ -191,7 +191,7 @@ TEST(Generate, TacticalMovesAreCapturesAndQueenPromotions) {
 // The quiescence list is generated in one pass; it must equal the captures onto enemy
 // pieces followed by the pushes onto an empty last rank, as two general passes give them.
 TEST(Generate, TacticalListEqualsCapturesThenPushPromotions) {
-    std::ifstream epd(TERN_SHARED_DIR "/perft.epd");
+    std::ifstream epd(TERN_DATA_DIR "/perft.epd");
     TestGame game;
     int compared = 0;
     for (std::string line; std::getline(epd, line);) {

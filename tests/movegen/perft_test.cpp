@@ -18,7 +18,7 @@ struct PerftLine {
 
 std::vector<PerftLine> read_suite() {
     std::vector<PerftLine> lines;
-    std::ifstream file(TERN_SHARED_DIR "/perft.epd");
+    std::ifstream file(TERN_DATA_DIR "/perft.epd");
     for (std::string text; std::getline(file, text);) {
         size_t semi = text.find(';');
         if (semi == std::string::npos) continue;

@@ -123,7 +123,7 @@ int board_copy_exchange(const Board* original, Move move) {
 // The fast exchange keeps its attacker set up to date without recounting; every capture
 // two plies deep below the standard test positions must still give the literal result.
 TEST_F(ExchangeTest, MatchesTheExchangePlayedOnABoardCopy) {
-    std::ifstream epd(std::string(TERN_SHARED_DIR) + "/perft.epd");
+    std::ifstream epd(std::string(TERN_DATA_DIR) + "/perft.epd");
     std::string line;
     int compared = 0;
     while (std::getline(epd, line)) {

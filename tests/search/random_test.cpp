@@ -8,7 +8,7 @@
 
 namespace {
 std::vector<uint32_t> reference_outputs() {
-    std::ifstream in(TERN_SHARED_DIR "/reference/mt19937_seed4357.txt");
+    std::ifstream in(TERN_DATA_DIR "/reference/mt19937_seed4357.txt");
     std::vector<uint32_t> values;
     std::string line;
     while (std::getline(in, line))

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <vector>
 
 #include "node_fixture.h"
 
@@ -170,27 +171,37 @@ TEST(Root, AbortedIterationPlaysThePreviousBest) {
     }
 }
 
-// The stop test runs whenever the evaluated-position counter has moved on by a full
-// interval since the last call, wherever in the tree it moved; a test that never fires
-// leaves a fixed-depth search unchanged.
+// The stop test runs at the first node after the evaluated-position counter has moved on
+// by a full interval since the last call, wherever in the tree it moved; a test that never
+// fires leaves a fixed-depth search unchanged. The test sets a short interval itself, as the
+// clock's test does near its deadline, so the cadence shows in a tree of any size.
 TEST(Root, StopTestRunsOncePerIntervalOfEvaluatedPositions) {
+    constexpr int64_t interval = 100;
     RootGame reference(KIWIPETE);
-    search_root(reference.state, 7);
+    search_root(reference.state, 5);
     const int64_t reference_nodes = nodes_visited;
 
     RootGame game(KIWIPETE);
-    static int64_t calls;
-    calls                  = 0;
+    static std::vector<int64_t> calls_at;
+    calls_at.clear();
     game.state->white_time = game.state->black_time = 1000000000; // a budget never reached
-    game.state->stop_test                           = [](GameState*) {
-        ++calls;
+    game.state->stop_test                           = [](GameState* state) {
+        calls_at.push_back(positions_evaluated);
+        state->stop_check_interval = interval;
         return 0;
     };
-    search_root(game.state, 7);
+    search_root(game.state, 5);
     EXPECT_EQ(nodes_visited, reference_nodes);
-    ASSERT_GT(positions_evaluated, 3 * STOP_CHECK_INTERVAL);
-    EXPECT_GE(calls, positions_evaluated / STOP_CHECK_INTERVAL);
-    EXPECT_LE(calls, positions_evaluated / STOP_CHECK_INTERVAL + 1);
+    ASSERT_GT(calls_at.size(), 20u);
+    EXPECT_EQ(calls_at.front(), 0); // the first node already asks
+    // Never before a full interval; past it only by what the quiescence below one node
+    // evaluated, so most calls come well within two intervals.
+    size_t prompt = 0;
+    for (size_t i = 1; i < calls_at.size(); ++i) {
+        ASSERT_GE(calls_at[i] - calls_at[i - 1], interval) << i;
+        prompt += calls_at[i] - calls_at[i - 1] < 2 * interval;
+    }
+    EXPECT_GE(4 * prompt, 3 * (calls_at.size() - 1));
 }
 
 } // namespace

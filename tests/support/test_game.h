@@ -61,16 +61,15 @@ inline int sq(const char* name) { return (name[0] - 'a') + 8 * (name[1] - '1'); 
 
 // "Ng1h3", "e7e8Q", "O-O": compact text for comparing generated lists.
 inline std::string short_text(Move m) {
-    static const char letters[] = " PNBRQK";
     if (move_is_castle(m)) return (move_to(m) & 7) == 6 ? "O-O" : "O-O-O";
     std::string text;
     int piece = move_piece(m);
-    if (piece != PAWN) text += letters[1 + __builtin_ctz(piece)];
+    if (piece != PAWN) text += piece_letter(piece);
     for (int s : {move_from(m), move_to(m)}) {
         text += char('a' + (s & 7));
         text += char('1' + (s >> 3));
     }
-    if (move_promotion(m)) text += letters[1 + __builtin_ctz(move_promotion(m) & 0x3F)];
+    if (move_promotion(m)) text += piece_letter(move_promotion(m) & 0x3F);
     if (move_victim_square(m) != move_to(m)) text += "ep";
     return text;
 }
