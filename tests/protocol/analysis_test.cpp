@@ -84,7 +84,9 @@ TEST(Analysis, MateScoresInMovesAndTheRootWithoutMoves) {
         ASSERT_FALSE(info.empty()) << c.fen;
         EXPECT_EQ(score_of(info.back()), c.score) << c.fen << "\n" << info.back();
         Bestmove b = parse_bestmove(lines.back());
-        if (c.best) EXPECT_EQ(b.best, c.best) << c.fen;
+        if (c.best) {
+            EXPECT_EQ(b.best, c.best) << c.fen;
+        }
         if (b.best == "0000") {
             EXPECT_EQ(info, std::vector<std::string>{"info depth 0 score " + std::string(c.score)});
             EXPECT_EQ(b.ponder, "");
@@ -189,10 +191,12 @@ TEST(Analysis, SearchmovesRestrictsTheRoot) {
         if (c.allowed.empty()) continue;
         EXPECT_TRUE(c.allowed.count(best)) << c.go << ": " << best;
         for (const std::string& line : lines) {
-            if (starts_with(line, "info currmove "))
+            if (starts_with(line, "info currmove ")) {
                 EXPECT_TRUE(c.allowed.count(line.substr(14, 4))) << c.go << ": " << line;
-            if (starts_with(line, "info depth "))
+            }
+            if (starts_with(line, "info depth ")) {
                 EXPECT_TRUE(c.allowed.count(pv_of(line)[0])) << c.go << ": " << line;
+            }
         }
     }
 }
@@ -224,7 +228,9 @@ TEST(Analysis, GoNodesStopsAtItsLimit) {
         ASSERT_FALSE(lines.empty()) << limit;
         const long long nodes = info_field(reports(lines).back(), "nodes");
         EXPECT_LE(nodes, limit + 500) << limit;
-        if (limit > 1000) EXPECT_GE(nodes, limit) << limit;
+        if (limit > 1000) {
+            EXPECT_GE(nodes, limit) << limit;
+        }
         EXPECT_TRUE(
             legal_moves(START_FEN, "d2d4 d7d5 c2c4").count(parse_bestmove(lines.back()).best));
     }
@@ -248,8 +254,9 @@ TEST(Analysis, MultiPvReportsTheBestLinesEachDepth) {
             EXPECT_EQ(info_field(line, "multipv"), long(k)) << line;
             EXPECT_TRUE(line_is_legal(fen, pv_of(line))) << line;
             firsts.insert(pv_of(line)[0]);
-            if (k > 1 && depth > 1) // exact scores, best first
+            if (k > 1 && depth > 1) { // exact scores, best first
                 EXPECT_LE(info_field(line, "cp"), info_field(info[(depth - 1) * 3 + k - 2], "cp"));
+            }
         }
         EXPECT_EQ(firsts.size(), 3u) << depth;
     }

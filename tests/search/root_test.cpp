@@ -158,8 +158,9 @@ TEST(Root, AbortedIterationPlaysThePreviousBest) {
         std::vector<std::string> searched = lines_starting("info currmove ");
         ASSERT_FALSE(searched.empty());
         ASSERT_GE(reports.size(), 2u);
-        if (stop_after_nodes == 0)
+        if (stop_after_nodes == 0) {
             EXPECT_EQ(game.played().substr(0, 4), searched.front().substr(14, 4));
+        }
         const std::string& final = reports.back();
         const std::string& last  = reports[reports.size() - 2];
         EXPECT_EQ(first_pv_move(final), game.played());
