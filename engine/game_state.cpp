@@ -5,6 +5,8 @@
 
 #include "engine/time_control.h"
 #include "eval/caches.h"
+#include "search/output.h"
+#include "search/search.h"
 #include "search/trans_table.h"
 
 OutputHook default_output_hooks[3] = {nullptr, nullptr, nullptr};
@@ -27,6 +29,13 @@ uint32_t power_of_two_floor(uint64_t n) {
 }
 
 } // namespace
+
+RunState run_state_start() {
+    RunState run;
+    mt_seed(&run.root_random, ROOT_RANDOM_SEED);
+    run.table_line_allowance = TABLE_LINE_ALLOWANCE;
+    return run;
+}
 
 GameState* game_state_create() {
     return static_cast<GameState*>(std::calloc(1, sizeof(GameState)));
@@ -62,6 +71,8 @@ void game_state_init(GameState* state) {
     state->log_output        = default_output_hooks[2];
     state->pondering         = 0;
     state->move_overhead_ms  = MOVE_OVERHEAD_MS;
+    state->node_limit        = NO_NODE_LIMIT;
+    state->run               = run_state_start();
 }
 
 void game_state_clear_tables(GameState* state) {

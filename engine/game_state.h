@@ -5,6 +5,7 @@
 
 #include "board/board.h"
 #include "board/move.h"
+#include "search/random.h"
 
 struct TransTable;
 struct PawnCache;
@@ -25,6 +26,12 @@ constexpr int32_t MAX_GAME_PLIES = HISTORY_CAPACITY - SEARCH_RESERVE;
 
 constexpr int SEARCH_PLIES = 80; // per-ply tables: slot i = ply i + 1
 constexpr int PV_SIZE = 81;
+
+// What outlives a game for the whole run of the engine: a new game takes it over.
+struct RunState {
+    Mt19937 root_random;      // the root ordering's opening variety, never reseeded
+    int table_line_allowance; // moves the table lines may still show
+};
 
 struct GameState {
     Board* current_board; // always board_history + ply_count
@@ -73,6 +80,17 @@ struct GameState {
     int32_t move_overhead_ms; // taken off the clock before every fixed-time and clock budget
     int32_t iterations_completed; // by the running root search
     int64_t stop_check_interval;  // evaluated positions between two stop tests
+    // This search's counters, written only by the thread that searches on this record
+    // (64-bit: long analysis runs past 2^31 nodes).
+    int64_t nodes_visited;
+    int64_t positions_evaluated;
+    int64_t tt_hits;
+    int64_t branches_pruned;
+    int abort_flag;
+    int seldepth_reached;    // deepest ply any node of this search reached (the root is 0)
+    int64_t node_limit;      // go nodes: the node search stops once nodes_visited reaches it
+    int64_t next_stop_check; // positions_evaluated at which the search next tests for a stop
+    RunState run; // kept across games
 };
 
 inline Move& pv_entry(GameState* state, int ply, int position) {
@@ -89,6 +107,8 @@ inline int32_t state_increment(const GameState* state, int colour) {
 // Hooks every new game state copies: diagnostic, UCI, log.
 extern OutputHook default_output_hooks[3];
 
+// The run state of an engine that has just started.
+RunState run_state_start();
 GameState* game_state_create();
 // A table of the largest power of two not above entries; one of that size already in
 // place is kept.

@@ -256,12 +256,12 @@ void go_command(UciSession* session, const TokenList& tokens) {
     limits.instant_single_reply = limits.searchmove_count == 0 && timed_search(state, control);
 
     const int32_t position_plies = state->ply_count;
-    node_limit                   = control.node_limit;
+    state->node_limit            = control.node_limit;
     search_control_begin(&control, state);
     Move best = chosen_move(state, limits);
     search_control_wait(&control, state);
     search_control_end(&control, state);
-    node_limit = NO_NODE_LIMIT;
+    state->node_limit = NO_NODE_LIMIT;
 
     char text[BESTMOVE_LINE_SIZE];
     bestmove_line(state, best, text, sizeof(text));

@@ -68,8 +68,8 @@ void examine(SearchControl* control, GameState* state) {
     if (control->input->closed) control->stopped = true;
 }
 
-int control_limit_reached(const SearchControl* control) {
-    return control->stopped || nodes_visited >= control->node_limit;
+int control_limit_reached(const SearchControl* control, const GameState* state) {
+    return control->stopped || state->nodes_visited >= control->node_limit;
 }
 
 } // namespace
@@ -108,12 +108,12 @@ void search_control_wait(SearchControl* control, GameState* state) {
 int search_control_stop_test(GameState* state) {
     SearchControl* control = state->control;
     search_control_poll(control, state);
-    if (control_limit_reached(control)) return 1;
+    if (control_limit_reached(control, state)) return 1;
     return control->time_test ? control->time_test(state) : 0;
 }
 
 int search_control_iteration_test(GameState* state) {
     SearchControl* control = state->control;
     search_control_poll(control, state);
-    return control_limit_reached(control);
+    return control_limit_reached(control, state);
 }

@@ -34,8 +34,12 @@ void print_identification() {
 }
 
 void new_game(UciSession* session) {
-    game_state_destroy(session->state);
+    // The old tables go first: two of them may not fit at once.
+    GameState* previous = session->state;
+    const RunState run  = previous ? previous->run : RunState{};
+    game_state_destroy(previous);
     session->state = session_new_game(session);
+    if (previous) session->state->run = run;
 }
 
 // A line longer than the reader keeps is refused whole: a cut position would be another one.

@@ -8,20 +8,8 @@
 
 struct GameState;
 
-// 64-bit: long analysis runs past 2^31 nodes.
-extern int64_t nodes_visited;
-extern int64_t positions_evaluated;
-extern int64_t tt_hits;
-extern int64_t branches_pruned;
-extern int abort_flag;
-// Deepest ply any node of this search reached (the root is ply 0).
-extern int seldepth_reached;
-// go nodes: the node search stops once nodes_visited reaches it.
-extern int64_t node_limit;
+// go nodes: no limit.
 constexpr int64_t NO_NODE_LIMIT = INT64_MAX;
-// positions_evaluated at which the node search next consults the stop test.
-extern int64_t next_stop_check;
-
 // Interval of the stop test, in evaluated positions.
 constexpr int64_t STOP_CHECK_INTERVAL = 32768;
 

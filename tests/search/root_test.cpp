@@ -150,7 +150,7 @@ TEST(Root, AbortedIterationPlaysThePreviousBest) {
         RootGame game(MIDDLEGAME);
         static int64_t limit;
         limit                  = stop_after_nodes;
-        game.state->stop_test  = [](GameState*) { return int(nodes_visited >= limit); };
+        game.state->stop_test  = [](GameState* state) { return int(state->nodes_visited >= limit); };
         game.state->white_time = game.state->black_time = 1000000000; // only the test stops
         ASSERT_EQ(search_root(game.state, 60), 1);
         std::vector<std::string> reports  = lines_starting("info depth ");
@@ -176,7 +176,7 @@ TEST(Root, AbortedIterationPlaysThePreviousBest) {
 TEST(Root, StopTestRunsOncePerIntervalOfEvaluatedPositions) {
     RootGame reference(KIWIPETE);
     search_root(reference.state, 7);
-    const int64_t reference_nodes = nodes_visited;
+    const int64_t reference_nodes = reference.state->nodes_visited;
 
     RootGame game(KIWIPETE);
     static int64_t calls;
@@ -187,10 +187,10 @@ TEST(Root, StopTestRunsOncePerIntervalOfEvaluatedPositions) {
         return 0;
     };
     search_root(game.state, 7);
-    EXPECT_EQ(nodes_visited, reference_nodes);
-    ASSERT_GT(positions_evaluated, 3 * STOP_CHECK_INTERVAL);
-    EXPECT_GE(calls, positions_evaluated / STOP_CHECK_INTERVAL);
-    EXPECT_LE(calls, positions_evaluated / STOP_CHECK_INTERVAL + 1);
+    EXPECT_EQ(game.state->nodes_visited, reference_nodes);
+    ASSERT_GT(game.state->positions_evaluated, 3 * STOP_CHECK_INTERVAL);
+    EXPECT_GE(calls, game.state->positions_evaluated / STOP_CHECK_INTERVAL);
+    EXPECT_LE(calls, game.state->positions_evaluated / STOP_CHECK_INTERVAL + 1);
 }
 
 } // namespace
