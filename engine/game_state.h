@@ -1,6 +1,7 @@
 // Everything that belongs to one game: history, search tables, caches, clock and hooks.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "board/board.h"
@@ -81,8 +82,9 @@ struct GameState {
     int32_t iterations_completed; // by the running root search
     int64_t stop_check_interval;  // evaluated positions between two stop tests
     // This search's counters, written only by the thread that searches on this record
-    // (64-bit: long analysis runs past 2^31 nodes).
-    int64_t nodes_visited;
+    // (64-bit: long analysis runs past 2^31 nodes). The node count is read by the main
+    // worker too, relaxed: count_node stores without a locked instruction.
+    std::atomic<int64_t> nodes_visited;
     int64_t positions_evaluated;
     int64_t tt_hits;
     int64_t branches_pruned;
@@ -91,7 +93,24 @@ struct GameState {
     int64_t node_limit;      // go nodes: the node search stops once nodes_visited reaches it
     int64_t next_stop_check; // positions_evaluated at which the search next tests for a stop
     RunState run; // kept across games
+    bool shares_table; // a helper's: the table belongs to the main worker
+    // The main worker during a multi-threaded search: the helpers whose nodes it counts.
+    GameState* const* helpers;
+    int helper_count;
+    const std::atomic<bool>* pool_stop; // a helper's: set when the main worker is done
 };
+
+inline void count_node(GameState* state) {
+    state->nodes_visited.store(state->nodes_visited.load(std::memory_order_relaxed) + 1,
+                               std::memory_order_relaxed);
+}
+// The nodes of a search, the helpers' included.
+inline int64_t total_nodes(const GameState* state) {
+    int64_t nodes = state->nodes_visited.load(std::memory_order_relaxed);
+    for (int i = 0; i < state->helper_count; ++i)
+        nodes += state->helpers[i]->nodes_visited.load(std::memory_order_relaxed);
+    return nodes;
+}
 
 inline Move& pv_entry(GameState* state, int ply, int position) {
     return state->pv_table[PV_SIZE * position + ply];
@@ -114,6 +133,11 @@ GameState* game_state_create();
 // place is kept.
 void game_state_set_table_size(GameState* state, uint64_t entries);
 void game_state_init(GameState* state);
+// A helper worker: no table of its own (it searches on the main worker's), smaller
+// evaluation caches.
+void game_state_init_helper(GameState* state);
+// The helper takes over main's game: history, repetition counts, side to move.
+void game_state_copy_game(GameState* state, const GameState* main);
 // Empties the transposition table and the evaluation caches; the game stays.
 void game_state_clear_tables(GameState* state);
 void game_state_destroy(GameState* state);

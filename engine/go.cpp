@@ -8,6 +8,7 @@
 #include "board/make_move.h"
 #include "engine/game_state.h"
 #include "engine/input_lines.h"
+#include "engine/pool.h"
 #include "engine/read_number.h"
 #include "engine/search_control.h"
 #include "engine/time_control.h"
@@ -256,9 +257,13 @@ void go_command(UciSession* session, const TokenList& tokens) {
     limits.instant_single_reply = limits.searchmove_count == 0 && timed_search(state, control);
 
     const int32_t position_plies = state->ply_count;
-    state->node_limit            = control.node_limit;
+    // With helpers the control counts every worker's nodes at the stop points.
+    state->node_limit = session->threads > 1 ? NO_NODE_LIMIT : control.node_limit;
     search_control_begin(&control, state);
+    pool_resize(session->pool, session->threads);
+    pool_start(session->pool, state, limits);
     Move best = chosen_move(state, limits);
+    pool_finish(session->pool, state);
     search_control_wait(&control, state);
     search_control_end(&control, state);
     state->node_limit = NO_NODE_LIMIT;

@@ -69,7 +69,7 @@ void examine(SearchControl* control, GameState* state) {
 }
 
 int control_limit_reached(const SearchControl* control, const GameState* state) {
-    return control->stopped || state->nodes_visited >= control->node_limit;
+    return control->stopped || total_nodes(state) >= control->node_limit;
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "engine/go.h"
 #include "engine/input_lines.h"
 #include "engine/options.h"
+#include "engine/pool.h"
 #include "engine/position.h"
 #include "engine/read_number.h"
 #include "movegen/tables.h"
@@ -170,9 +171,11 @@ int command_loop() {
 
     // Static, so that a quit inside a search leaves nothing behind on this frame.
     static std::string line;
-    UciSession session = {nullptr, DEFAULT_TABLE_ENTRIES, MOVE_OVERHEAD_MS, 1};
+    SearchPool pool;
+    UciSession session = {nullptr, DEFAULT_TABLE_ENTRIES, MOVE_OVERHEAD_MS, 1, 1, &pool};
     while (line_reader_next(standard_input(), &line) && dispatch(&session, line)) {
     }
+    pool_destroy(&pool);
     game_state_destroy(session.state);
     return 0;
 }

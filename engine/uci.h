@@ -9,6 +9,7 @@
 #include "engine/tokens.h"
 
 struct GameState;
+struct SearchPool;
 
 // What the command loop keeps between lines.
 struct UciSession {
@@ -16,6 +17,8 @@ struct UciSession {
     uint32_t table_entries;   // transposition-table entries for the next new game state
     int32_t move_overhead_ms; // the Move Overhead option, handed to every search
     int32_t multipv;          // the MultiPV option: lines each search reports
+    int32_t threads;          // the Threads option: search workers, the main one included
+    SearchPool* pool;         // the helper workers
 };
 
 constexpr uint32_t DEFAULT_TABLE_ENTRIES = 1048576;

@@ -32,7 +32,7 @@ struct Line {
 
 void line_send(OutputHook hook, const Line& line) { hook("%s", line.text); }
 
-long long nodes(const GameState* state) { return (long long)state->nodes_visited; }
+long long nodes(const GameState* state) { return (long long)total_nodes(state); }
 
 double elapsed_seconds(const GameState* state) {
     return double(clock_us() - state->search_start_us) / 1e6;
@@ -97,7 +97,7 @@ int64_t report_ms(const GameState* state) { return (clock_us() - state->report_s
 
 void send_uci_lines(GameState* state, int depth, const ReportLine* lines, int count) {
     const int64_t ms   = report_ms(state);
-    const long long nps = (long long)(state->nodes_visited * 1000 / (ms > 0 ? ms : 1));
+    const long long nps = (long long)(total_nodes(state) * 1000 / (ms > 0 ? ms : 1));
     const int hashfull = tt_hashfull(state->trans_table);
     for (int i = 0; i < count; ++i) {
         Line line;

@@ -86,7 +86,7 @@ int32_t quiesce(GameState* state, int qdepth, int32_t alpha, int32_t beta) {
             --legal;
             continue;
         }
-        ++state->nodes_visited;
+        count_node(state);
         int32_t s = -quiesce(state, qdepth - 8, -bound, -a);
         if (k >= 1 && a < s && s < beta) s = -quiesce(state, qdepth - 8, -beta, -a);
         take_back(state);

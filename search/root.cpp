@@ -49,7 +49,7 @@ void start_root_search(GameState* state, RootSearch* rs) {
 
     start_clock(state);
     state->report_start_us = state->search_start_us;
-    tt_new_search(state->trans_table);
+    if (!state->shares_table) tt_new_search(state->trans_table); // the main worker's to start
 
     std::memset(rs->moves.key, 0, sizeof rs->moves.key);
     std::memset(state->pv_table, 0, sizeof state->pv_table);
@@ -325,7 +325,7 @@ int search_root(GameState* state, const RootLimits& limits) {
 
     const int limit  = std::min(limits.depth, MAX_ITERATION_DEPTH);
     IterationEnd end = IterationEnd::COMPLETE;
-    for (int k = 1; limit > 1; ++k) {
+    for (int k = limits.first_iteration; limit > 1 && k < limit; ++k) {
         if (!root_iteration(state, &rs, k)) { // aborted: best_prev stands
             end = IterationEnd::CUT_SHORT;
             break;

@@ -101,7 +101,7 @@ bool search_first_move(GameState* state, NodeContext& node, MoveLoop& loop) {
         --loop.legal;
         return false;
     }
-    ++state->nodes_visited;
+    count_node(state);
     int32_t s = -search(state, node.horizon + ext, node.depth - 8 + ext, -node.beta, -node.alpha);
     take_back(state);
     s = mate_step(s);
@@ -127,7 +127,7 @@ LaterMove search_later_move(GameState* state, NodeContext& node, MoveLoop& loop,
         --loop.legal;
         return LaterMove::NEXT;
     }
-    ++state->nodes_visited;
+    count_node(state);
     bool reduced;
     if (ext == 0) {
         ext     = history_reduction(state, node, m);

@@ -22,6 +22,7 @@ struct RootLimits {
     int lines      = 1; // MultiPV: the best lines reported, each with its own exact score
     bool instant_single_reply = true; // a lone legal move is played without a search
     int searchmove_count      = 0;    // only these root moves are searched; 0 = all
+    int first_iteration       = 1;    // a helper worker may start deeper
     Move searchmoves[MAX_MOVES];
 };
 
