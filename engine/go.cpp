@@ -273,7 +273,7 @@ void go_command(UciSession* session, const TokenList& tokens) {
     // The game stays at the position the GUI set: the next go searches it again.
     while (state->ply_count > position_plies)
         take_back(state);
-    std::fputs(text, stdout);
+    if (!control.quit) std::fputs(text, stdout); // the quit line ends the command loop next
     // Nobody reads on once the input has ended: what is still queued is dropped, so the
     // command loop ends right after this answer.
     if (control.input->closed) control.input->lines.clear();

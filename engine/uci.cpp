@@ -169,8 +169,7 @@ int command_loop() {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     std::setvbuf(stdin, nullptr, _IONBF, 0);
 
-    // Static, so that a quit inside a search leaves nothing behind on this frame.
-    static std::string line;
+    std::string line;
     SearchPool pool;
     UciSession session = {nullptr, DEFAULT_TABLE_ENTRIES, MOVE_OVERHEAD_MS, 1, 1, &pool};
     while (line_reader_next(standard_input(), &line) && dispatch(&session, line)) {
@@ -178,10 +177,4 @@ int command_loop() {
     pool_destroy(&pool);
     game_state_destroy(session.state);
     return 0;
-}
-
-void session_quit(UciSession* session) {
-    game_state_destroy(session->state);
-    session->state = nullptr;
-    std::exit(0);
 }

@@ -59,5 +59,3 @@ uint32_t hash_option_entries(uint64_t megabytes);
 GameState* session_new_game(UciSession* session);
 // The session's game state, created (initial position, counters set) when there is none.
 GameState* session_game(UciSession* session);
-// Releases what the session owns and ends the process with status 0, printing nothing.
-[[noreturn]] void session_quit(UciSession* session);
