@@ -9,7 +9,7 @@ PORTABLE_BUILD := build-portable
 # The profile comes from a short bench: deeper training gives no faster engine.
 TRAIN_DEPTH ?= 7
 
-.PHONY: all portable run test test-release test-sanitize test-clang test-cross fuzz fuzz-position install clean
+.PHONY: all portable run test test-release test-sanitize test-tsan test-clang test-cross fuzz fuzz-position install clean
 
 # build/tern is the fastest engine for this machine: tuned to its processor and optimised
 # from a profile of the bench. It may not start on another machine; `make portable` builds
@@ -50,6 +50,22 @@ test-sanitize:
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 	cd $(SAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# A short multi-threaded search under ThreadSanitizer (not yet part of `make test`: the node
+# search reads table entries in place, which the suppressions cannot cover until the table
+# words are relaxed atomics); only the shared table's lock-free
+# entries are exempt (tools/tsan.supp).
+TSAN_BUILD := build-tsan
+test-tsan:
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF \
+	  -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target tern
+	( printf 'setoption name Threads value 4\nposition startpos\ngo depth 8\nisready\n'; sleep 3; \
+	  printf 'position startpos moves e2e4\ngo nodes 100000\n'; sleep 2; \
+	  printf 'ucinewgame\nsetoption name Threads value 3\nposition startpos\ngo infinite\n'; sleep 1; \
+	  printf 'stop\n'; sleep 1; echo quit ) | \
+	  TSAN_OPTIONS="halt_on_error=1 exitcode=66 history_size=7 suppressions=$(abspath tools/tsan.supp)" \
+	  $(TSAN_BUILD)/tern | grep -c bestmove | grep -qx 3
+
 # The same suite built by clang, where any warning is an error.
 test-clang:
 	cmake -S . -B $(CLANG_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release -DTERN_WERROR=ON
@@ -79,4 +95,4 @@ install: all
 	install -m 755 $(BUILD)/tern $(DESTDIR)$(PREFIX)/bin/tern
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-train $(PORTABLE_BUILD) $(PORTABLE_BUILD)-train $(SAN_BUILD) $(CLANG_BUILD) build-cross
+	rm -rf $(BUILD) $(BUILD)-train $(PORTABLE_BUILD) $(PORTABLE_BUILD)-train $(SAN_BUILD) $(TSAN_BUILD) $(CLANG_BUILD) build-cross

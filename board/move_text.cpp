@@ -14,7 +14,7 @@ const char* const square_name[64] = {
 namespace {
 
 constexpr int TEXT_SIZE = 15; // longest valid text is 14 characters
-char text_buffer[TEXT_SIZE];
+thread_local char text_buffer[TEXT_SIZE]; // for callers that pass no buffer of their own
 
 // A text of at most two characters, returned by value so no buffer is shared.
 struct ShortText {

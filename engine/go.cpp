@@ -8,6 +8,7 @@
 #include "board/make_move.h"
 #include "engine/game_state.h"
 #include "engine/input_lines.h"
+#include "engine/pool.h"
 #include "engine/read_number.h"
 #include "engine/search_control.h"
 #include "engine/time_control.h"
@@ -256,19 +257,23 @@ void go_command(UciSession* session, const TokenList& tokens) {
     limits.instant_single_reply = limits.searchmove_count == 0 && timed_search(state, control);
 
     const int32_t position_plies = state->ply_count;
-    node_limit                   = control.node_limit;
+    // With helpers the control counts every worker's nodes at the stop points.
+    state->node_limit = session->threads > 1 ? NO_NODE_LIMIT : control.node_limit;
     search_control_begin(&control, state);
+    pool_resize(session->pool, session->threads);
+    pool_start(session->pool, state, limits);
     Move best = chosen_move(state, limits);
+    pool_finish(session->pool, state);
     search_control_wait(&control, state);
     search_control_end(&control, state);
-    node_limit = NO_NODE_LIMIT;
+    state->node_limit = NO_NODE_LIMIT;
 
     char text[BESTMOVE_LINE_SIZE];
     bestmove_line(state, best, text, sizeof(text));
     // The game stays at the position the GUI set: the next go searches it again.
     while (state->ply_count > position_plies)
         take_back(state);
-    std::fputs(text, stdout);
+    if (!control.quit) std::fputs(text, stdout); // the quit line ends the command loop next
     // Nobody reads on once the input has ended: what is still queued is dropped, so the
     // command loop ends right after this answer.
     if (control.input->closed) control.input->lines.clear();

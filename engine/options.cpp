@@ -5,6 +5,7 @@
 
 #include "engine/game_state.h"
 #include "engine/read_number.h"
+#include "engine/pool.h"
 #include "engine/uci.h"
 
 namespace {
@@ -44,6 +45,11 @@ void set_multipv(UciSession* session, const std::string& value) {
     if (read_int32(value, &lines)) session->multipv = clamp(lines, 1, MULTIPV_MAX);
 }
 
+void set_threads(UciSession* session, const std::string& value) {
+    int32_t threads;
+    if (read_int32(value, &threads)) session->threads = clamp(threads, 1, THREADS_MAX);
+}
+
 void clear_hash(UciSession* session, const std::string&) {
     if (session->state) game_state_clear_tables(session->state);
 }
@@ -58,6 +64,7 @@ const UciOption options[] = {
      set_move_overhead},
     {"MultiPV", OptionType::SPIN, 1, 1, MULTIPV_MAX, set_multipv},
     {"Clear Hash", OptionType::BUTTON, 0, 0, 0, clear_hash},
+    {"Threads", OptionType::SPIN, 1, 1, THREADS_MAX, set_threads},
 };
 
 } // namespace

@@ -36,7 +36,13 @@ void examine(SearchControl* control, GameState* state) {
             std::printf("readyok\n");
             break;
         case UciCommand::QUIT:
-            session_quit(control->session);
+            // The search unwinds and the command loop ends on this line, answering nothing
+            // more: what was queued before it is dropped.
+            lines.clear();
+            lines.push_back("quit");
+            control->quit    = true;
+            control->stopped = true;
+            return;
         case UciCommand::STOP:
             if (control->deferred)
                 ++control->examined;
@@ -68,8 +74,8 @@ void examine(SearchControl* control, GameState* state) {
     if (control->input->closed) control->stopped = true;
 }
 
-int control_limit_reached(const SearchControl* control) {
-    return control->stopped || nodes_visited >= control->node_limit;
+int control_limit_reached(const SearchControl* control, const GameState* state) {
+    return control->stopped || total_nodes(state) >= control->node_limit;
 }
 
 } // namespace
@@ -78,6 +84,7 @@ void search_control_begin(SearchControl* control, GameState* state) {
     control->time_test            = state->stop_test;
     control->saved_iteration_test = state->iteration_stop_test;
     control->stopped              = false;
+    control->quit                 = false;
     control->deferred             = false;
     control->examined             = 0;
     state->control                = control;
@@ -99,7 +106,7 @@ void search_control_poll(SearchControl* control, GameState* state) {
 
 void search_control_wait(SearchControl* control, GameState* state) {
     examine(control, state);
-    while (control->until_stop && !control->stopped) {
+    while (control->until_stop && !control->stopped && !control->quit) {
         line_reader_fill(control->input, true);
         examine(control, state);
     }
@@ -108,12 +115,12 @@ void search_control_wait(SearchControl* control, GameState* state) {
 int search_control_stop_test(GameState* state) {
     SearchControl* control = state->control;
     search_control_poll(control, state);
-    if (control_limit_reached(control)) return 1;
+    if (control_limit_reached(control, state)) return 1;
     return control->time_test ? control->time_test(state) : 0;
 }
 
 int search_control_iteration_test(GameState* state) {
     SearchControl* control = state->control;
     search_control_poll(control, state);
-    return control_limit_reached(control);
+    return control_limit_reached(control, state);
 }

@@ -14,7 +14,7 @@ struct LineReader;
 struct UciSession;
 
 struct SearchControl {
-    UciSession* session; // released on quit
+    UciSession* session;
     LineReader* input;
     StopTest time_test; // the time mode's own stop test; none = no time limit
     int64_t node_limit; // stop once nodes_visited reaches it
@@ -25,6 +25,7 @@ struct SearchControl {
     StopTest hit_time_test;
     int32_t hit_fixed_move_time;
     bool stopped;    // end the search now
+    bool quit;       // quit arrived: no bestmove, the command loop ends
     bool deferred;   // a later go was kept: a stop after it is kept for that go too
     size_t examined; // input lines already looked at, all of them kept for the loop
     StopTest saved_iteration_test;

@@ -49,11 +49,14 @@ const char* const bench_positions[] = {
 };
 
 // Each position starts from a fresh game and table with every hook silent and no time
-// limit, so the count depends on nothing but the code.
+// limit, so the count depends on nothing but the code. As in a session of games, the root
+// generator and the table-line allowance run on from one position to the next.
 // Adds the position's nodes and search time (setting up the tables is not counted).
-void bench_position(const char* fen, int depth, int64_t* nodes, int64_t* search_us) {
+void bench_position(const char* fen, int depth, RunState* run, int64_t* nodes,
+                    int64_t* search_us) {
     GameState* state = game_state_create();
     game_state_init(state);
+    state->run = *run;
     read_fen(state, fen);
     state->diagnostic_output = state->uci_output = state->log_output = nullptr;
     state->stop_test                                                 = nullptr;
@@ -62,7 +65,8 @@ void bench_position(const char* fen, int depth, int64_t* nodes, int64_t* search_
     int64_t start                                                    = clock_us();
     search_root(state, depth);
     *search_us += clock_us() - start;
-    *nodes += nodes_visited;
+    *nodes += state->nodes_visited;
+    *run = state->run;
     game_state_destroy(state);
 }
 
@@ -79,8 +83,9 @@ int tool_bench(int argc, char** argv) {
     }
     init_tables();
     int64_t nodes = 0, elapsed = 0;
+    RunState run  = run_state_start();
     for (const char* fen : bench_positions)
-        bench_position(fen, depth, &nodes, &elapsed);
+        bench_position(fen, depth, &run, &nodes, &elapsed);
     std::printf("Nodes searched: %lld\n", static_cast<long long>(nodes));
     std::printf("Nodes/second: %lld\n",
                 static_cast<long long>(elapsed > 0 ? nodes * 1000000 / elapsed : 0));

@@ -11,6 +11,7 @@
 #include "engine/go.h"
 #include "engine/input_lines.h"
 #include "engine/options.h"
+#include "engine/pool.h"
 #include "engine/position.h"
 #include "engine/read_number.h"
 #include "movegen/tables.h"
@@ -34,8 +35,12 @@ void print_identification() {
 }
 
 void new_game(UciSession* session) {
-    game_state_destroy(session->state);
+    // The old tables go first: two of them may not fit at once.
+    GameState* previous = session->state;
+    const RunState run  = previous ? previous->run : RunState{};
+    game_state_destroy(previous);
     session->state = session_new_game(session);
+    if (previous) session->state->run = run;
 }
 
 // A line longer than the reader keeps is refused whole: a cut position would be another one.
@@ -164,17 +169,12 @@ int command_loop() {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     std::setvbuf(stdin, nullptr, _IONBF, 0);
 
-    // Static, so that a quit inside a search leaves nothing behind on this frame.
-    static std::string line;
-    UciSession session = {nullptr, DEFAULT_TABLE_ENTRIES, MOVE_OVERHEAD_MS, 1};
+    std::string line;
+    SearchPool pool;
+    UciSession session = {nullptr, DEFAULT_TABLE_ENTRIES, MOVE_OVERHEAD_MS, 1, 1, &pool};
     while (line_reader_next(standard_input(), &line) && dispatch(&session, line)) {
     }
+    pool_destroy(&pool);
     game_state_destroy(session.state);
     return 0;
-}
-
-void session_quit(UciSession* session) {
-    game_state_destroy(session->state);
-    session->state = nullptr;
-    std::exit(0);
 }

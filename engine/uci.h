@@ -9,6 +9,7 @@
 #include "engine/tokens.h"
 
 struct GameState;
+struct SearchPool;
 
 // What the command loop keeps between lines.
 struct UciSession {
@@ -16,6 +17,8 @@ struct UciSession {
     uint32_t table_entries;   // transposition-table entries for the next new game state
     int32_t move_overhead_ms; // the Move Overhead option, handed to every search
     int32_t multipv;          // the MultiPV option: lines each search reports
+    int32_t threads;          // the Threads option: search workers, the main one included
+    SearchPool* pool;         // the helper workers
 };
 
 constexpr uint32_t DEFAULT_TABLE_ENTRIES = 1048576;
@@ -56,5 +59,3 @@ uint32_t hash_option_entries(uint64_t megabytes);
 GameState* session_new_game(UciSession* session);
 // The session's game state, created (initial position, counters set) when there is none.
 GameState* session_game(UciSession* session);
-// Releases what the session owns and ends the process with status 0, printing nothing.
-[[noreturn]] void session_quit(UciSession* session);

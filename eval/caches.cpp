@@ -7,8 +7,8 @@
 #include "board/prefetch.h"
 #include "eval/table_memory.h"
 
-PieceTableEntry table_build_scratch;
-PawnRecord pawn_build_scratch;
+thread_local PieceTableEntry table_build_scratch;
+thread_local PawnRecord pawn_build_scratch;
 
 // A board without pawns has pawn key 0, which would hit the zeroed first slot and return
 // an all-zero record or table instead of building it. Key 1 never maps to slot 0 (the

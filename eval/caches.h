@@ -24,10 +24,10 @@ struct TableCache {
 
 enum { ROOK_TABLES, KNIGHT_TABLES, BISHOP_TABLES, KING_TABLES };
 
-// Process-wide records in which entries are built before they are stored (and which stand
-// in for the slot when a cache is missing). One evaluation runs at a time.
-extern PieceTableEntry table_build_scratch;
-extern PawnRecord pawn_build_scratch;
+// Records that stand in for the slot when a cache is missing, one per thread: every search
+// worker evaluates on its own thread.
+extern thread_local PieceTableEntry table_build_scratch;
+extern thread_local PawnRecord pawn_build_scratch;
 
 // Direct mapping on the low 32 bits of the key.
 inline PawnRecord* pawn_cache_slot(const PawnCache* cache, uint64_t key) {

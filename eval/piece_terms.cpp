@@ -443,13 +443,14 @@ namespace {
 // The bishop tables follow from the pawns alone, but their key also mixes in which pawns are
 // blocked, so one pawn structure turns up under many keys (which often share a slot). The
 // tables of recent pawn structures are kept by pawn key, and a miss under such a key copies
-// them. One evaluation runs at a time.
+// them. One per thread, as each search worker evaluates on its own thread; the memo only
+// saves work, so a fresh one changes no result.
 struct BishopTablesMemo {
     uint64_t pawn_key;
     bool valid;
     PieceTableEntry tables;
 };
-BishopTablesMemo bishop_tables_memo[64];
+thread_local BishopTablesMemo bishop_tables_memo[64];
 
 void bishop_tables_fill(const Board* board, const PawnRecord* record, PieceTableEntry* out) {
     BishopTablesMemo& memo = bishop_tables_memo[(board->pawn_key * 0x9E3779B97F4A7C15ull) >> 58];

@@ -70,7 +70,7 @@ NullMoveResult try_null_move(GameState* state, const NodeContext& node, bool avo
     take_back_null_move(state);
 
     if (s >= node.beta && s >= -99000 && s <= 99000) {
-        if (!abort_flag)
+        if (!state->abort_flag)
             tt_store(state->trans_table, node.key, node.depth / 8, s, BOUND_LOWER, NULL_MOVE);
         result.cutoff = true;
         result.score  = s;

@@ -160,10 +160,6 @@ void score_moves(GameState* state, int ply, Move hash_move, Move last, Move earl
     }
 }
 
-const int32_t* sort_scores = nullptr;
-
-int compare_sort_scores(int32_t a, int32_t b) { return sort_scores[b] - sort_scores[a]; }
-
 namespace {
 
 // Stable when only strictly lower scores make way; fast on the short lists of the
@@ -187,7 +183,6 @@ constexpr int LONG_LIST      = 16;
 // pass lays the list out stably in 32 groups: scores above 29, each score from 29 down to
 // 0, scores below 0; then only the first and the last group need sorting.
 void sort_move_indices(const int32_t* scores, int32_t* indices, int count) {
-    sort_scores = scores;
     if (count <= LONG_LIST) {
         insertion_sort(scores, indices, count);
         return;

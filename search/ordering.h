@@ -20,7 +20,5 @@ void score_moves(GameState* state, int ply, Move hash_move, Move last, Move earl
 
 // The score array the comparator reads; set by sort_move_indices.
 extern const int32_t* sort_scores;
-// Positive when b sorts before a (higher scores first), as a qsort comparator would.
-int compare_sort_scores(int32_t a, int32_t b);
 // Stable descending sort of indices[0..count) by scores; allocates nothing.
 void sort_move_indices(const int32_t* scores, int32_t* indices, int count);

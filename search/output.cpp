@@ -12,7 +12,6 @@
 #include "search/search.h"
 #include "search/trans_table.h"
 
-int table_line_allowance = 30;
 
 namespace {
 // One output line assembled before it goes to its hook, so a line is written at once.
@@ -33,7 +32,7 @@ struct Line {
 
 void line_send(OutputHook hook, const Line& line) { hook("%s", line.text); }
 
-long long nodes() { return (long long)nodes_visited; }
+long long nodes(const GameState* state) { return (long long)total_nodes(state); }
 
 double elapsed_seconds(const GameState* state) {
     return double(clock_us() - state->search_start_us) / 1e6;
@@ -77,7 +76,7 @@ void add_progress(Line* line, GameState* state, int depth, int32_t score, double
                   const MoveList* list) {
     char buffer[16];
     line_add(line, "[%2d] %+7.2f % 7.2f %8lld   (EBR = %5.2f)    %2d /%2d %-6s ", depth,
-             hundredths(score), elapsed_seconds(state), nodes(), ratio,
+             hundredths(score), elapsed_seconds(state), nodes(state), ratio,
              state->pv_length[0] - state->pv_extra[0], state->pv_extra[0],
              san(first, list, buffer));
 }
@@ -98,7 +97,7 @@ int64_t report_ms(const GameState* state) { return (clock_us() - state->report_s
 
 void send_uci_lines(GameState* state, int depth, const ReportLine* lines, int count) {
     const int64_t ms   = report_ms(state);
-    const long long nps = (long long)(nodes_visited * 1000 / (ms > 0 ? ms : 1));
+    const long long nps = (long long)(total_nodes(state) * 1000 / (ms > 0 ? ms : 1));
     const int hashfull = tt_hashfull(state->trans_table);
     for (int i = 0; i < count; ++i) {
         Line line;
@@ -106,8 +105,8 @@ void send_uci_lines(GameState* state, int depth, const ReportLine* lines, int co
         line_add(&line,
                  "info depth %d seldepth %d multipv %d score %s nodes %lld nps %lld time %lld "
                  "hashfull %d pv",
-                 depth, seldepth_reached > depth ? seldepth_reached : depth, i + 1,
-                 score_field(lines[i].score, score), nodes(), nps, (long long)ms, hashfull);
+                 depth, state->seldepth_reached > depth ? state->seldepth_reached : depth, i + 1,
+                 score_field(lines[i].score, score), nodes(state), nps, (long long)ms, hashfull);
         for (int m = 0; m < lines[i].length; ++m) {
             line_add(&line, " ");
             add_uci_move(&line, lines[i].moves[m]);
@@ -121,7 +120,7 @@ void send_log(GameState* state, const RootMoves* root, int depth, int32_t score)
     Line line;
     char buffer[16];
     line_add(&line, "%d %d %lld %lld ", depth, score,
-             (long long)((clock_us() - state->search_start_us) / 10000), nodes());
+             (long long)((clock_us() - state->search_start_us) / 10000), nodes(state));
     for (int i = 0; i < state->pv_length[0]; ++i)
         line_add(&line, "%s ", san(pv_entry(state, 0, i), &root->list, buffer));
     line_add(&line, "\n");
@@ -129,17 +128,17 @@ void send_log(GameState* state, const RootMoves* root, int depth, int32_t score)
 }
 
 void send_statistics(GameState* state) {
-    const double visited     = double(nodes_visited);
-    const double evaluated   = double(positions_evaluated);
+    const double visited     = double(state->nodes_visited);
+    const double evaluated   = double(state->positions_evaluated);
     const int64_t micros     = clock_us() - state->search_start_us;
-    const double hit_percent = nodes_visited > 0 ? double(tt_hits) * 100.0 / visited : 0.0;
+    const double hit_percent = state->nodes_visited > 0 ? double(state->tt_hits) * 100.0 / visited : 0.0;
     const double rate        = micros > 0 ? visited * 1000000.0 / double(micros) : 0.0;
-    const double branching   = positions_evaluated > 0 ? float(visited / evaluated) : 0.0;
+    const double branching   = state->positions_evaluated > 0 ? float(visited / evaluated) : 0.0;
     state->diagnostic_output(
         "%lld nodes visited (%lld [%.2f%%] in transposition table), %g nodes/s\n"
         "%lld branches pruned\n%lld positions evaluated (average branching ratio %.2f)\n",
-        nodes(), (long long)tt_hits, hit_percent, rate, (long long)branches_pruned,
-        (long long)positions_evaluated, branching);
+        nodes(state), (long long)state->tt_hits, hit_percent, rate, (long long)state->branches_pruned,
+        (long long)state->positions_evaluated, branching);
 }
 
 // Follows the table's moves from the chosen one while the shared allowance lasts, printing
@@ -147,9 +146,9 @@ void send_statistics(GameState* state) {
 void walk_table_line(GameState* state, Line* line, Move move) {
     char buffer[16];
     int made = 0;
-    while (table_line_allowance > 0 && repetition_count(state) <= 1) {
+    while (state->run.table_line_allowance > 0 && repetition_count(state) <= 1) {
         if (line) line_add(line, "%s ", san(move, nullptr, buffer));
-        --table_line_allowance;
+        --state->run.table_line_allowance;
         const int32_t before = state->ply_count;
         make_move(state, move);
         if (state->ply_count == before) break; // the history is full
@@ -183,7 +182,7 @@ void output_first_estimate(GameState* state, RootMoves* root) {
     // The "ratio" and line lengths are zero before any iteration.
     char buffer[16];
     line_add(&line, "[%2d] %+7.2f % 7.2f %8lld   (EBR = %5.2f)    %2d /%2d %-6s \n", 1,
-             hundredths(root->estimate[first]), elapsed_seconds(state), nodes(), 0.0, 0, 0,
+             hundredths(root->estimate[first]), elapsed_seconds(state), nodes(state), 0.0, 0, 0,
              san(root->list.moves[first], &root->list, buffer));
     line_send(state->diagnostic_output, line);
 }
@@ -237,7 +236,7 @@ void output_root_move_change(GameState* state, const RootMoves* root, int k, int
         return;
     Line line;
     char buffer[16];
-    line_add(&line, format, k + 1, elapsed_seconds(state), nodes(), hundredths(best_score),
+    line_add(&line, format, k + 1, elapsed_seconds(state), nodes(state), hundredths(best_score),
              hundredths(score), state->pv_length[0] - state->pv_extra[0], state->pv_extra[0],
              san(root->list.moves[idx], &root->list, buffer));
     add_line_tail(&line, state, 1, 1);

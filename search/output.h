@@ -49,5 +49,5 @@ void output_search_end(GameState* state, const RootMoves* root, int chosen, int3
 // The chosen move repeats the position a third time; call after it has been played.
 void output_third_repetition(GameState* state, const RootMoves* root, int chosen);
 
-// Left of the table line's process-wide allowance of moves (30 at start-up).
-extern int table_line_allowance;
+// The table line's allowance of moves for the engine's whole run.
+constexpr int TABLE_LINE_ALLOWANCE = 30;

@@ -35,11 +35,11 @@ int32_t quiesce(GameState* state, int qdepth, int32_t alpha, int32_t beta) {
     const int ply         = state->ply_count - state->root_ply_count;
     state->pv_extra[ply]  = -qdepth / 8;
     state->pv_length[ply] = ply;
-    if (ply > seldepth_reached) seldepth_reached = ply;
+    if (ply > state->seldepth_reached) state->seldepth_reached = ply;
 
     const int32_t stand = evaluate(state, state->side_to_move, alpha, beta);
     if (qdepth == QUIESCE_FLOOR || stand >= beta) return stand;
-    ++positions_evaluated;
+    ++state->positions_evaluated;
 
     const Board* board  = state->current_board;
     const bool in_check = board->in_check;
@@ -86,7 +86,7 @@ int32_t quiesce(GameState* state, int qdepth, int32_t alpha, int32_t beta) {
             --legal;
             continue;
         }
-        ++nodes_visited;
+        count_node(state);
         int32_t s = -quiesce(state, qdepth - 8, -bound, -a);
         if (k >= 1 && a < s && s < beta) s = -quiesce(state, qdepth - 8, -beta, -a);
         take_back(state);

@@ -36,13 +36,3 @@ uint32_t mt_next(Mt19937* generator) {
     y ^= y >> 18;
     return y;
 }
-
-uint32_t random_u32() {
-    static Mt19937 generator;
-    static bool seeded = false;
-    if (!seeded) {
-        mt_seed(&generator, 4357);
-        seeded = true;
-    }
-    return mt_next(&generator);
-}

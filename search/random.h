@@ -12,6 +12,6 @@ struct Mt19937 {
 void mt_seed(Mt19937* generator, uint32_t seed);
 uint32_t mt_next(Mt19937* generator);
 
-// The process-wide generator, seeded with 4357 on first use and never reseeded, so the
-// same commands give the same opening choices in every fresh process.
-uint32_t random_u32();
+// The seed of the root ordering's generator: set once when the engine starts and never
+// again, so the same commands give the same opening choices in every fresh process.
+constexpr uint32_t ROOT_RANDOM_SEED = 4357;

@@ -49,7 +49,7 @@ void start_root_search(GameState* state, RootSearch* rs) {
 
     start_clock(state);
     state->report_start_us = state->search_start_us;
-    tt_new_search(state->trans_table);
+    if (!state->shares_table) tt_new_search(state->trans_table); // the main worker's to start
 
     std::memset(rs->moves.key, 0, sizeof rs->moves.key);
     std::memset(state->pv_table, 0, sizeof state->pv_table);
@@ -57,10 +57,10 @@ void start_root_search(GameState* state, RootSearch* rs) {
     std::fill(&state->order_bias[0][0][0], &state->order_bias[0][0][0] + 2 * 6 * 64, 100);
 
     generate_all(&rs->moves.list, state->current_board, state->side_to_move);
-    nodes_visited = positions_evaluated = tt_hits = branches_pruned = 0;
-    abort_flag                                                      = 0;
-    next_stop_check                                                 = 0;
-    seldepth_reached                                                = 0;
+    state->nodes_visited = state->positions_evaluated = state->tt_hits = state->branches_pruned = 0;
+    state->abort_flag                                                      = 0;
+    state->next_stop_check                                                 = 0;
+    state->seldepth_reached                                                = 0;
     state->stop_check_interval                                      = STOP_CHECK_INTERVAL;
     state->iterations_completed                                     = 0;
 
@@ -108,7 +108,7 @@ int32_t search_root_move(GameState* state, RootSearch* rs, int k, int j, Move m)
         int depth = 8 * k - reduction;
         int32_t s = mate_step(-search(state, depth, depth, -beta, -alpha));
         if (s <= 98999 && rs->moves.key[idx] > 99000) s = rs->moves.key[idx];
-        if (abort_flag) return s; // the iteration is discarded anyway
+        if (state->abort_flag) return s; // the iteration is discarded anyway
         if (exact && s <= alpha) {
             alpha = static_cast<int32_t>(s - widen_low);
             widen_low *= 100;
@@ -153,13 +153,13 @@ bool root_iteration(GameState* state, RootSearch* rs, int k) {
         const Move m  = root->list.moves[idx];
         output_currmove(state, m, j + 1);
         make_move(state, m);
-        const int64_t nodes_before = nodes_visited;
+        const int64_t nodes_before = state->nodes_visited;
         int32_t s                  = search_root_move(state, rs, k, j, m);
         take_back(state);
-        if (abort_flag) return false;
+        if (state->abort_flag) return false;
 
         if (j == 0) root_take_over_line(state, m);
-        root->nodes[idx] = nodes_visited - nodes_before;
+        root->nodes[idx] = state->nodes_visited - nodes_before;
         root->key[idx]   = s;
         output_root_move_change(state, root, k, idx, rs->best, rs->best_score, s);
         if (j < rs->lines_wanted || s > report_threshold(rs)) rank_root_move(state, rs, idx, m, s);
@@ -260,10 +260,10 @@ void keep_first_report(RootSearch* rs) {
 }
 
 // Next iteration's order: the reported lines first, in their order, then by effort.
-void reorder_root(RootSearch* rs) {
+void reorder_root(const GameState* state, RootSearch* rs) {
     const int count = int(rs->ranked.size());
     for (int i = 0; i < count; ++i)
-        rs->moves.nodes[rs->ranked[i].idx] = nodes_visited + count - i;
+        rs->moves.nodes[rs->ranked[i].idx] = state->nodes_visited + count - i;
     sort_root_by_nodes(&rs->moves);
 }
 
@@ -325,13 +325,13 @@ int search_root(GameState* state, const RootLimits& limits) {
 
     const int limit  = std::min(limits.depth, MAX_ITERATION_DEPTH);
     IterationEnd end = IterationEnd::COMPLETE;
-    for (int k = 1; limit > 1; ++k) {
+    for (int k = limits.first_iteration; limit > 1 && k < limit; ++k) {
         if (!root_iteration(state, &rs, k)) { // aborted: best_prev stands
             end = IterationEnd::CUT_SHORT;
             break;
         }
         state->iterations_completed = k;
-        reorder_root(&rs);
+        reorder_root(state, &rs);
         write_back_line(state, rs.moves.key[rs.best]);
         keep_report(state, &rs, k + 1);
         output_iteration(state, &rs.moves, k, rs.best, rs.reported.data(), int(rs.reported.size()));

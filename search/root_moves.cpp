@@ -13,23 +13,13 @@
 #include "search/trans_table.h"
 
 namespace {
-// The sort in progress: whose keys, and which of its two key arrays.
-const RootMoves* sorting_root = nullptr;
-bool sorting_by_nodes         = false;
-
-int64_t sort_key(int index) {
-    return sorting_by_nodes ? sorting_root->nodes[index] : int64_t(sorting_root->key[index]);
-}
-
 void sort_root(RootMoves* root, bool by_nodes) {
-    sorting_root     = root;
-    sorting_by_nodes = by_nodes;
-    int32_t* order   = root->order;
+    int32_t* order = root->order;
     // Insertion sort keeps equal keys in their current order.
     for (int i = 1; i < root->list.count; ++i) {
         const int32_t moving = order[i];
         int j                = i;
-        for (; j > 0 && compare_root_keys(&order[j - 1], &moving) > 0; --j)
+        for (; j > 0 && compare_root_keys(root, by_nodes, order[j - 1], moving) > 0; --j)
             order[j] = order[j - 1];
         order[j] = moving;
     }
@@ -44,8 +34,12 @@ bool mate_repetition(GameState* state, bool has_move, int32_t score) {
 }
 } // namespace
 
-int compare_root_keys(const int32_t* a, const int32_t* b) {
-    const int64_t key_a = sort_key(*a), key_b = sort_key(*b);
+int64_t root_sort_key(const RootMoves* root, bool by_nodes, int index) {
+    return by_nodes ? root->nodes[index] : int64_t(root->key[index]);
+}
+
+int compare_root_keys(const RootMoves* root, bool by_nodes, int32_t a, int32_t b) {
+    const int64_t key_a = root_sort_key(root, by_nodes, a), key_b = root_sort_key(root, by_nodes, b);
     return (key_b > key_a) - (key_b < key_a);
 }
 
@@ -84,7 +78,7 @@ int prepare_root_moves(GameState* state, RootMoves* root, const TransEntry* entr
         } else if (move_is_castle(move)) {
             root->key[i] = e + 500;
         } else if (opening) {
-            root->key[i] = e + int32_t(random_u32() & 0x7F);
+            root->key[i] = e + int32_t(mt_next(&state->run.root_random) & 0x7F);
         } else {
             root->key[i] = e;
         }

@@ -37,6 +37,6 @@ int root_restrict(RootMoves* root, const Move* moves, int count);
 void sort_root_by_key(RootMoves* root);
 void sort_root_by_nodes(RootMoves* root);
 
-// The sorts' comparator over move indices: negative when a goes before b. Reads the key
-// array of the sort in progress; compares without subtraction, so no key can overflow.
-int compare_root_keys(const int32_t* a, const int32_t* b);
+// The sorts' comparator over move indices: negative when a goes before b, by the nodes or
+// by the keys; compares without subtraction, so no key can overflow.
+int compare_root_keys(const RootMoves* root, bool by_nodes, int32_t a, int32_t b);

@@ -10,14 +10,6 @@
 #include "search/search_common.h"
 #include "search/trans_table.h"
 
-int64_t nodes_visited       = 0;
-int64_t positions_evaluated = 0;
-int64_t tt_hits             = 0;
-int64_t branches_pruned     = 0;
-int abort_flag              = 0;
-int seldepth_reached        = 0;
-int64_t node_limit          = NO_NODE_LIMIT;
-int64_t next_stop_check     = 0;
 
 namespace {
 
@@ -61,7 +53,7 @@ void cutoff_actions(GameState* state, const NodeContext& node, Move m, int32_t s
         ply_slot(state->killer1, p) = m;
     }
     if (s > 98999) ply_slot(state->mate_killer, p) = m;
-    ++branches_pruned;
+    ++state->branches_pruned;
 }
 
 // Step 6 helper: the stop test runs once the counter has moved on by the interval,
@@ -69,10 +61,10 @@ void cutoff_actions(GameState* state, const NodeContext& node, Move m, int32_t s
 // interval as its deadline nears. A node limit is compared at every node, so that go
 // nodes ends where it was asked to.
 void time_check(GameState* state) {
-    if (nodes_visited >= node_limit) abort_flag = 1;
-    if (!state->stop_test || positions_evaluated < next_stop_check) return;
-    if (state->stop_test(state)) abort_flag = 1;
-    next_stop_check = positions_evaluated + state->stop_check_interval;
+    if (state->nodes_visited >= state->node_limit) state->abort_flag = 1;
+    if (!state->stop_test || state->positions_evaluated < state->next_stop_check) return;
+    if (state->stop_test(state)) state->abort_flag = 1;
+    state->next_stop_check = state->positions_evaluated + state->stop_check_interval;
 }
 
 // The node's working state while it walks its moves.
@@ -109,7 +101,7 @@ bool search_first_move(GameState* state, NodeContext& node, MoveLoop& loop) {
         --loop.legal;
         return false;
     }
-    ++nodes_visited;
+    count_node(state);
     int32_t s = -search(state, node.horizon + ext, node.depth - 8 + ext, -node.beta, -node.alpha);
     take_back(state);
     s = mate_step(s);
@@ -135,7 +127,7 @@ LaterMove search_later_move(GameState* state, NodeContext& node, MoveLoop& loop,
         --loop.legal;
         return LaterMove::NEXT;
     }
-    ++nodes_visited;
+    count_node(state);
     bool reduced;
     if (ext == 0) {
         ext     = history_reduction(state, node, m);
@@ -158,7 +150,7 @@ LaterMove search_later_move(GameState* state, NodeContext& node, MoveLoop& loop,
     }
     if (s > alpha && reduced) s = -search(state, horizon, depth - 8, -upper, -alpha);
     take_back(state);
-    if (horizon > 31 && abort_flag) return LaterMove::ABORT;
+    if (horizon > 31 && state->abort_flag) return LaterMove::ABORT;
 
     s                = mate_step(s);
     int32_t& history = state->order_bias[move_colour(m)][type_to_index[move_piece(m)]][move_to(m)];
@@ -175,7 +167,7 @@ int32_t search_moves(GameState* state, NodeContext& node, Move hash_move, bool a
     const Board* board = state->current_board;
 
     // Step 10. Count the node.
-    ++positions_evaluated;
+    ++state->positions_evaluated;
 
     // Step 11. The opponent's last move and the side's own move before it.
     const int n        = state->ply_count;
@@ -223,10 +215,10 @@ int32_t search_moves(GameState* state, NodeContext& node, Move hash_move, bool a
     }
 
     // End of the node.
-    if (node.horizon > 31 && abort_flag) return 0;
+    if (node.horizon > 31 && state->abort_flag) return 0;
     if (loop.legal == 0) loop.best = node.in_check ? -MATE_SCORE : 0;
     ply_slot(state->best_move, node.ply) = loop.best_move;
-    if (loop.legal > 0 && !abort_flag) {
+    if (loop.legal > 0 && !state->abort_flag) {
         Move table_move = loop.bound == BOUND_UPPER ? NULL_MOVE : loop.best_move;
         tt_store(state->trans_table, node.key, node.depth / 8, loop.best, loop.bound, table_move);
     }
@@ -248,7 +240,7 @@ int32_t search(GameState* state, int horizon, int depth, int32_t alpha, int32_t 
     const int p         = q + 1;
     state->pv_tt_cut[p] = 0;
     state->pv_length[p] = p;
-    if (p > seldepth_reached) seldepth_reached = p;
+    if (p > state->seldepth_reached) state->seldepth_reached = p;
 
     // Step 3. Draws by the fifty-move rule, repetition and material.
     const int fifty = state->halfmove_clock[state->ply_count];
@@ -269,13 +261,13 @@ int32_t search(GameState* state, int horizon, int depth, int32_t alpha, int32_t 
 
     // Step 6. Time check.
     time_check(state);
-    if (horizon > 31 && abort_flag) return 0;
+    if (horizon > 31 && state->abort_flag) return 0;
 
     // Step 7. Table probe: a deeper entry may cut; any entry offers its move.
     Move hash_move  = NULL_MOVE;
     bool avoid_null = false;
     if (TransEntry* e = tt_probe(table, key)) {
-        ++tt_hits;
+        ++state->tt_hits;
         hash_move = e->move;
         if (e->depth * 8 > depth && fifty < 80) {
             bool cuts = e->bound == BOUND_EXACT || (e->bound == BOUND_UPPER && e->score <= alpha) ||

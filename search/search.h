@@ -8,20 +8,8 @@
 
 struct GameState;
 
-// 64-bit: long analysis runs past 2^31 nodes.
-extern int64_t nodes_visited;
-extern int64_t positions_evaluated;
-extern int64_t tt_hits;
-extern int64_t branches_pruned;
-extern int abort_flag;
-// Deepest ply any node of this search reached (the root is ply 0).
-extern int seldepth_reached;
-// go nodes: the node search stops once nodes_visited reaches it.
-extern int64_t node_limit;
+// go nodes: no limit.
 constexpr int64_t NO_NODE_LIMIT = INT64_MAX;
-// positions_evaluated at which the node search next consults the stop test.
-extern int64_t next_stop_check;
-
 // Interval of the stop test, in evaluated positions.
 constexpr int64_t STOP_CHECK_INTERVAL = 32768;
 
@@ -34,6 +22,7 @@ struct RootLimits {
     int lines      = 1; // MultiPV: the best lines reported, each with its own exact score
     bool instant_single_reply = true; // a lone legal move is played without a search
     int searchmove_count      = 0;    // only these root moves are searched; 0 = all
+    int first_iteration       = 1;    // a helper worker may start deeper
     Move searchmoves[MAX_MOVES];
 };
 

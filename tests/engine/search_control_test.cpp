@@ -28,7 +28,7 @@ struct ControlFixture : ::testing::Test {
         reader.fd          = fds[0];
         control.input      = &reader;
         control.node_limit = NO_NODE_LIMIT;
-        nodes_visited      = 0;
+        state->nodes_visited      = 0;
     }
     ~ControlFixture() override {
         search_control_end(&control, state);
@@ -201,13 +201,13 @@ TEST_F(ControlFixture, NodeLimitAndTimeMode) {
     set_fixed_move_time(state, 100000);
     control.node_limit = 5000;
     begin();
-    nodes_visited = 4999;
+    state->nodes_visited = 4999;
     EXPECT_EQ(state->stop_test(state), 0);
     EXPECT_EQ(state->iteration_stop_test(state), 0);
-    nodes_visited = 5000;
+    state->nodes_visited = 5000;
     EXPECT_EQ(state->stop_test(state), 1);
     EXPECT_EQ(state->iteration_stop_test(state), 1);
-    nodes_visited = 0;
+    state->nodes_visited = 0;
     // The time mode's own test still decides inside the search; between iterations the
     // root's half-budget rule does, as without supervision.
     state->search_start_us -= 200000000;

@@ -23,6 +23,7 @@ TEST(UciProtocol, IdentificationBlock) {
         "option name Move Overhead type spin default 50 min 0 max 5000",
         "option name MultiPV type spin default 1 min 1 max 256",
         "option name Clear Hash type button",
+        "option name Threads type spin default 1 min 1 max 512",
         "uciok",
     };
     EXPECT_EQ(lines, expected);

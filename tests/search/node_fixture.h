@@ -42,9 +42,9 @@ class SearchGame {
         state->root_board     = state->current_board;
         tt_new_search(state->trans_table);
         std::fill(&state->order_bias[0][0][0], &state->order_bias[0][0][0] + 2 * 6 * 64, 100);
-        nodes_visited = positions_evaluated = tt_hits = branches_pruned = 0;
-        abort_flag                                                      = 0;
-        next_stop_check                                                 = 0;
+        state->nodes_visited = state->positions_evaluated = state->tt_hits = state->branches_pruned = 0;
+        state->abort_flag                                                      = 0;
+        state->next_stop_check                                                 = 0;
     }
 
     // Plays a move given in UCI text ("e2e4", "e7e8q"); false if it is not generated.

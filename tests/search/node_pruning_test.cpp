@@ -54,7 +54,7 @@ TEST(NullMove, ZugzwangGuardsAndWindowDecideWhetherToPass) {
         // At depth 32 the pass is searched one ply deep, by a node that counts itself.
         NullMoveResult r =
             try_null_move(game.state, node_here(game, 32, c.beta - 1, c.beta), false);
-        EXPECT_EQ(positions_evaluated > 0, c.tried) << c.why;
+        EXPECT_EQ(game.state->positions_evaluated > 0, c.tried) << c.why;
         EXPECT_FALSE(r.mate_threat) << c.why;
         // Whatever happened, the game is as it was.
         EXPECT_EQ(game.state->ply_count, 2) << c.why;
@@ -67,21 +67,21 @@ TEST(NullMove, NotAfterAPassACheckOrWithoutHistory) {
     const char* fen = "r3k2q/ppp5/8/8/8/8/PPP5/R3K3 b - - 0 1";
     SearchGame fresh(fen); // no last move
     try_null_move(fresh.state, node_here(fresh, 32, 0, 1), false);
-    EXPECT_EQ(positions_evaluated, 0);
+    EXPECT_EQ(fresh.state->positions_evaluated, 0);
 
     SearchGame after_check(fen);
     play_all(after_check, {"h8e5", "e1f1"}); // e1f1 answered a check
     NodeContext node = node_here(after_check, 32, 0, 1);
     ASSERT_TRUE(node.prev_in_check);
     try_null_move(after_check.state, node, false);
-    EXPECT_EQ(positions_evaluated, 0);
+    EXPECT_EQ(after_check.state->positions_evaluated, 0);
 
     SearchGame avoided(fen);
     play_all(avoided, {"e8f8", "e1f1"});
     try_null_move(avoided.state, node_here(avoided, 32, 0, 1), true);
-    EXPECT_EQ(positions_evaluated, 0);
+    EXPECT_EQ(avoided.state->positions_evaluated, 0);
     try_null_move(avoided.state, node_here(avoided, 32, 0, 1), false);
-    EXPECT_GT(positions_evaluated, 0);
+    EXPECT_GT(avoided.state->positions_evaluated, 0);
 }
 
 TEST(NullMove, CutoffStoresALowerBoundWithoutMove) {

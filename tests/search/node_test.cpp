@@ -61,9 +61,9 @@ TEST(NodeDraws, InsufficientMaterialReturnsBeforeSearching) {
         int32_t s = full_search(game, 24);
         if (c.drawn) {
             EXPECT_EQ(s, 0) << c.fen;
-            EXPECT_EQ(positions_evaluated, 0) << c.fen;
+            EXPECT_EQ(game.state->positions_evaluated, 0) << c.fen;
         } else {
-            EXPECT_GT(positions_evaluated, 0) << c.fen;
+            EXPECT_GT(game.state->positions_evaluated, 0) << c.fen;
         }
     }
 }
@@ -197,13 +197,13 @@ TEST(NodeSearch, InternalIterativeDeepeningDepth) {
     for (Case c : {Case{40, 28}, Case{33, 24}}) {
         SearchGame direct(fen);
         int32_t iid_score = search(direct.state, c.iid_depth, c.iid_depth, -FULL - 1, FULL + 1);
-        const int64_t iid_positions = positions_evaluated;
+        const int64_t iid_positions = direct.state->positions_evaluated;
 
         SearchGame game(fen);
-        next_stop_check       = iid_positions + 1; // first stop test after the node's own count
+        game.state->next_stop_check       = iid_positions + 1; // first stop test after the node's own count
         game.state->stop_test = [](GameState*) { return 1; };
         EXPECT_EQ(search(game.state, c.depth, c.depth, -FULL, FULL), 0); // aborted
-        EXPECT_EQ(positions_evaluated, iid_positions + 1) << c.depth;
+        EXPECT_EQ(game.state->positions_evaluated, iid_positions + 1) << c.depth;
         TransEntry* e = tt_probe(game.state->trans_table, game.key());
         ASSERT_NE(e, nullptr);
         EXPECT_EQ(e->depth, c.iid_depth / 8);
@@ -215,15 +215,15 @@ TEST(NodeSearch, AbortFlagStopsOnlyNodesBeyondTheShallowHorizon) {
     // Shallow nodes finish their search but store nothing; deeper ones return 0 at once.
     const char* fen = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3";
     SearchGame shallow(fen);
-    abort_flag = 1;
+    shallow.state->abort_flag = 1;
     full_search(shallow, 24);
-    EXPECT_GT(positions_evaluated, 0);
+    EXPECT_GT(shallow.state->positions_evaluated, 0);
     EXPECT_EQ(shallow.state->trans_table->store_count, 0);
 
     SearchGame deep(fen);
-    abort_flag = 1;
+    deep.state->abort_flag = 1;
     EXPECT_EQ(full_search(deep, 40), 0);
-    EXPECT_EQ(positions_evaluated, 0);
+    EXPECT_EQ(deep.state->positions_evaluated, 0);
 }
 
 TEST(NodeSearch, LeavesTheGameAsItFoundIt) {
@@ -240,8 +240,8 @@ TEST(NodeSearch, LeavesTheGameAsItFoundIt) {
         EXPECT_EQ(game.state->current_board, game.state->board_history + 1);
         EXPECT_EQ(std::memcmp(game.state->current_board, &before, sizeof before), 0);
         EXPECT_TRUE(std::equal(counts.begin(), counts.end(), game.state->repetition_counts));
-        abort_flag      = 1; // the abort returns must restore it too
-        next_stop_check = 0;
+        game.state->abort_flag      = 1; // the abort returns must restore it too
+        game.state->next_stop_check = 0;
     }
 }
 

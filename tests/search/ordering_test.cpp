@@ -154,8 +154,6 @@ TEST(OrderingSort, DescendingAndStableThroughIndices) {
     const int32_t expected[] = {3, 1, 4, 0, 2, 6, 5};
     for (int i = 0; i < 7; ++i)
         EXPECT_EQ(indices[i], expected[i]) << i;
-    EXPECT_GT(compare_sort_scores(0, 3), 0); // index 3 sorts before index 0
-    EXPECT_EQ(compare_sort_scores(0, 2), 0);
 }
 
 // A full list with many ties and scores on both sides of the quiet moves' range 0..29,

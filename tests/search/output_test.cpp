@@ -46,7 +46,7 @@ struct OutputTest : GameFixture {
     OutputTest() {
         for (std::string& text : channel)
             text.clear();
-        nodes_visited = positions_evaluated = tt_hits = branches_pruned = 0;
+        state->nodes_visited = state->positions_evaluated = state->tt_hits = state->branches_pruned = 0;
     }
     void hook_all() {
         state->diagnostic_output = capture_diagnostic;
@@ -95,8 +95,8 @@ TEST_F(OutputTest, UciLinesOfASearch) {
     const Move promotion = {
         uint32_t(PAWN | square_at("e7") << 8 | square_at("e8") << 16 | square_at("e8") << 24),
         QUEEN};
-    nodes_visited                   = 12345678901LL; // beyond 32 bits
-    seldepth_reached                = 0;             // never shown below the depth
+    state->nodes_visited                   = 12345678901LL; // beyond 32 bits
+    state->seldepth_reached                = 0;             // never shown below the depth
     state->trans_table->store_count = 512;
     state->report_start_us          = clock_us() - 2000000; // nps from the go
     ReportLine lines[2]             = {{99997, 1, {e4}}, {-20, 2, {d4, e4}}};
@@ -130,8 +130,8 @@ TEST_F(OutputTest, IterationLinesOnAllThreeChannels) {
     set_line(0, {e4, e5, promotion});
     state->pv_extra[0]     = 1;
     state->pv_tt_cut[0]    = 1;
-    nodes_visited          = 4000;
-    seldepth_reached       = 9;
+    state->nodes_visited          = 4000;
+    state->seldepth_reached       = 9;
     state->report_start_us = clock_us();
     root.key[index_of(e4)] = -15;
     ReportLine line        = {-15, 3, {e4, e5, promotion}};
@@ -157,7 +157,7 @@ TEST_F(OutputTest, RootMoveChangeLinesFromIterationTwo) {
                               square_at("d5") << 24),
                      0};
     set_line(1, {d5}); // the line below the root move, in its own ply
-    nodes_visited = 77;
+    state->nodes_visited = 77;
     struct Case {
         int k, idx;
         int32_t best_score, score;
@@ -202,7 +202,7 @@ TEST_F(OutputTest, ShortDiagnosticLines) {
 TEST_F(OutputTest, EndOfSearchWithNothingCountedDividesByNothing) {
     hook_all();
     root_at_start();
-    table_line_allowance = 30;
+    state->run.table_line_allowance = 30;
     const int chosen     = index_of(move("g1", "f3"));
     output_search_end(state, &root, chosen, 25);
     expect_match(channel[0],
@@ -247,9 +247,9 @@ TEST_F(OutputTest, TableLineFollowsStoredMovesAndSpendsTheAllowance) {
     for (const Case& c : cases) {
         channel[0].clear();
         state->diagnostic_output = c.hooked ? capture_diagnostic : nullptr;
-        table_line_allowance     = c.allowance;
+        state->run.table_line_allowance = c.allowance;
         output_search_end(state, &root, chosen, 0);
-        EXPECT_EQ(table_line_allowance, c.left);
+        EXPECT_EQ(state->run.table_line_allowance, c.left);
         EXPECT_EQ(state->ply_count, 0);
         EXPECT_EQ(state->current_board, start);
         if (c.hooked) {
@@ -271,10 +271,10 @@ TEST_F(OutputTest, TableLineStopsAtARepeatedPosition) {
     root = RootMoves{};
     generate_all(&root.list, state->current_board, state->side_to_move);
     list                 = root.list;
-    table_line_allowance = 30;
+    state->run.table_line_allowance = 30;
     output_search_end(state, &root, index_of(move("g1", "f3")), 0);
     EXPECT_NE(channel[0].find(" --> Nf3 0.00\n     \n"), std::string::npos) << channel[0];
-    EXPECT_EQ(table_line_allowance, 30);
+    EXPECT_EQ(state->run.table_line_allowance, 30);
 }
 
 TEST_F(OutputTest, NoHooksPrintNothing) {

@@ -20,14 +20,14 @@ TEST(Quiesce, StandPatAtBetaReturnsWithoutCountingTheNode) {
     // Any score reaches this beta; the evaluation sees the same window as the search.
     int32_t stand = stand_pat(game, -FULL, -FULL + 1);
     EXPECT_EQ(quiesce(game.state, 0, -FULL, -FULL + 1), stand);
-    EXPECT_EQ(positions_evaluated, 0);
-    EXPECT_EQ(nodes_visited, 0);
+    EXPECT_EQ(game.state->positions_evaluated, 0);
+    EXPECT_EQ(game.state->nodes_visited, 0);
 }
 
 TEST(Quiesce, DeepestPlyReturnsTheEvaluationDespiteCaptures) {
     SearchGame game(HANGING_QUEEN);
     EXPECT_EQ(quiesce(game.state, -160, -FULL, FULL), stand_pat(game, -FULL, FULL));
-    EXPECT_EQ(nodes_visited, 0);
+    EXPECT_EQ(game.state->nodes_visited, 0);
 }
 
 TEST(Quiesce, WinningCaptureIsSearchedAndLineRecorded) {
@@ -42,7 +42,7 @@ TEST(Quiesce, QuietPositionAndLosingCapturesStandPat) {
     for (const char* fen : {"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", POISONED_PAWN}) {
         SearchGame game(fen);
         EXPECT_EQ(quiesce(game.state, 0, -FULL, FULL), stand_pat(game, -FULL, FULL)) << fen;
-        EXPECT_EQ(nodes_visited, 0) << fen;
+        EXPECT_EQ(game.state->nodes_visited, 0) << fen;
     }
 }
 
@@ -54,11 +54,11 @@ TEST(Quiesce, DeltaPruningReturnsTheOptimisticBound) {
     int32_t stand = stand_pat(game, 5000, 5001);
     ASSERT_LT(stand + 600, 5000);
     EXPECT_EQ(quiesce(game.state, 0, 5000, 5001), stand + 600);
-    EXPECT_EQ(nodes_visited, 0);
+    EXPECT_EQ(game.state->nodes_visited, 0);
 
     SearchGame open_window(fen);
     EXPECT_GT(quiesce(open_window.state, 0, -FULL, FULL), stand_pat(open_window, -FULL, FULL));
-    EXPECT_GT(nodes_visited, 0);
+    EXPECT_GT(open_window.state->nodes_visited, 0);
 }
 
 TEST(Quiesce, InCheckWithEveryEvasionIllegal) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/game_state.h"
 #include "search/random.h"
 
 namespace {
@@ -26,15 +27,12 @@ TEST(Random, MatchesTheReferenceSequenceAcrossRefills) {
         ASSERT_EQ(mt_next(&generator), expected[i]) << "output " << i + 1;
 }
 
-TEST(Random, ProcessGeneratorContinuesOneSequence) {
-    // Another test may have drawn from it already: it must go on from where it stands,
-    // a run of the seeded sequence, never a reseed.
+TEST(Random, EachGameStateStartsTheRootGeneratorAtItsSeed) {
     const std::vector<uint32_t> expected = reference_outputs();
-    const uint32_t first                 = random_u32();
-    size_t at                            = 0;
-    while (at < expected.size() && expected[at] != first)
-        ++at;
-    ASSERT_LT(at + 3, expected.size());
-    EXPECT_EQ(random_u32(), expected[at + 1]);
-    EXPECT_EQ(random_u32(), expected[at + 2]);
+    ASSERT_GE(expected.size(), 2u);
+    GameState* state = game_state_create();
+    game_state_init(state);
+    EXPECT_EQ(mt_next(&state->run.root_random), expected[0]);
+    EXPECT_EQ(mt_next(&state->run.root_random), expected[1]);
+    game_state_destroy(state);
 }

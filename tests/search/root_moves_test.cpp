@@ -159,7 +159,7 @@ TEST_F(RootMovesTest, RandomBonusOnlyInTheFirstTenPliesAndInGenerationOrder) {
         const int32_t e = root_eval();
         Mt19937 mirror;
         mt_seed(&mirror, 4357);
-        const uint32_t marker = random_u32();
+        const uint32_t marker = mt_next(&state->run.root_random);
         int skipped           = 0;
         while (mt_next(&mirror) != marker)
             ASSERT_LT(++skipped, 1000000);
@@ -173,7 +173,7 @@ TEST_F(RootMovesTest, RandomBonusOnlyInTheFirstTenPliesAndInGenerationOrder) {
             EXPECT_EQ(root.estimate[i], e);
         }
         ASSERT_GE(quiet_indices.size(), 20u);
-        EXPECT_EQ(random_u32(), mt_next(&mirror)) << "extra draws at ply " << plies;
+        EXPECT_EQ(mt_next(&state->run.root_random), mt_next(&mirror)) << "extra draws at ply " << plies;
         if (plies == 10) {
             // Equal keys: the sort keeps the generation order.
             for (int j = 0; j < 20; ++j)

@@ -151,7 +151,7 @@ TEST(Root, AbortedIterationPlaysThePreviousBest) {
         RootGame game(MIDDLEGAME);
         static int64_t limit;
         limit                  = stop_after_nodes;
-        game.state->stop_test  = [](GameState*) { return int(nodes_visited >= limit); };
+        game.state->stop_test  = [](GameState* state) { return int(state->nodes_visited >= limit); };
         game.state->white_time = game.state->black_time = 1000000000; // only the test stops
         ASSERT_EQ(search_root(game.state, 60), 1);
         std::vector<std::string> reports  = lines_starting("info depth ");
@@ -180,19 +180,19 @@ TEST(Root, StopTestRunsOncePerIntervalOfEvaluatedPositions) {
     constexpr int64_t interval = 100;
     RootGame reference(KIWIPETE);
     search_root(reference.state, 5);
-    const int64_t reference_nodes = nodes_visited;
+    const int64_t reference_nodes = reference.state->nodes_visited;
 
     RootGame game(KIWIPETE);
     static std::vector<int64_t> calls_at;
     calls_at.clear();
     game.state->white_time = game.state->black_time = 1000000000; // a budget never reached
     game.state->stop_test                           = [](GameState* state) {
-        calls_at.push_back(positions_evaluated);
+        calls_at.push_back(state->positions_evaluated);
         state->stop_check_interval = interval;
         return 0;
     };
     search_root(game.state, 5);
-    EXPECT_EQ(nodes_visited, reference_nodes);
+    EXPECT_EQ(game.state->nodes_visited, reference_nodes);
     ASSERT_GT(calls_at.size(), 20u);
     EXPECT_EQ(calls_at.front(), 0); // the first node already asks
     // Never before a full interval; past it only by what the quiescence below one node
