@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "engine/game_state.h"
+#include "board/game.h"
 
 namespace {
 
@@ -84,21 +84,21 @@ void read_en_passant(Board* board, const char* p) {
 
 } // namespace
 
-void read_fen(GameState* state, const char* text) {
+void read_fen(Game* game, const char* text) {
     if (!text) return;
-    state->ply_count     = 0;
-    state->current_board = state->board_history;
-    Board* board         = state->current_board;
+    game->ply_count     = 0;
+    game->current_board = game->board_history;
+    Board* board        = game->current_board;
     clear_board(board);
 
     const char* p = read_placement(board, text);
     board->unmoved =
         board_occupied(board) & ~board->piece_bb[ROOK_INDEX] & ~board->piece_bb[KING_INDEX];
 
-    p                   = skip_spaces(p);
-    state->side_to_move = 0;
+    p                  = skip_spaces(p);
+    game->side_to_move = 0;
     if (*p == 'b') {
-        state->side_to_move = BLACK_BIT;
+        game->side_to_move = BLACK_BIT;
         board->hash_key ^= side_key;
     }
     if (*p) ++p;
@@ -110,6 +110,6 @@ void read_fen(GameState* state, const char* text) {
     if (*p != '-') read_en_passant(board, p);
 
     recount_material(board);
-    std::memset(state->repetition_counts, 0, sizeof(state->repetition_counts));
-    state->repetition_counts[board->hash_key & 0xFFFF] = 1;
+    std::memset(game->repetition_counts, 0, sizeof(game->repetition_counts));
+    game->repetition_counts[board->hash_key & 0xFFFF] = 1;
 }

@@ -1,6 +1,6 @@
 // FEN reader: the first four fields become the base position of a game.
 #pragma once
 
-struct GameState;
+struct Game;
 
-void read_fen(GameState* state, const char* text);
+void read_fen(Game* game, const char* text);

@@ -1,8 +1,8 @@
 #include "board/make_move.h"
 
-#include "engine/game_state.h"
-#include "movegen/movegen.h"
-#include "movegen/tables.h"
+#include "board/attacks.h"
+#include "board/game.h"
+#include "board/tables.h"
 
 namespace {
 
@@ -59,24 +59,23 @@ __attribute__((noinline)) void set_check_by_full_test(Board* b, int king_square,
 }
 
 // History, clocks, side and repetition count of the new position.
-inline void record_position(GameState* state, Board* b, uint32_t word0, uint32_t word1,
-                            uint64_t hash, bool irreversible) {
-    const int ply            = state->ply_count;
-    state->current_board     = b;
-    state->move_history[ply] = {word0, word1};
-    state->ply_count         = ply + 1;
-    state->halfmove_clock[ply + 1] =
-        uint8_t((state->halfmove_clock[ply] + 1) & -int(!irreversible));
-    state->side_to_move ^= 0x80;
-    state->repetition_counts[hash & 0xFFFF] += 1;
+inline void record_position(Game* game, Board* b, uint32_t word0, uint32_t word1, uint64_t hash,
+                            bool irreversible) {
+    const int ply                 = game->ply_count;
+    game->current_board           = b;
+    game->move_history[ply]       = {word0, word1};
+    game->ply_count               = ply + 1;
+    game->halfmove_clock[ply + 1] = uint8_t((game->halfmove_clock[ply] + 1) & -int(!irreversible));
+    game->side_to_move ^= 0x80;
+    game->repetition_counts[hash & 0xFFFF] += 1;
 }
 
 // The common move: no capture, promotion or castling. Apart from the full version so that
 // it keeps few values live: the victim square is `to`, the enemy king cannot stand there,
 // only a pawn move is irreversible and only the moved piece can be a checking knight.
-inline void play_plain_move(GameState* state, uint32_t word0, uint32_t word1) {
-    const Board* old = state->current_board;
-    Board* b         = state->current_board + 1;
+inline void play_plain_move(Game* game, uint32_t word0, uint32_t word1) {
+    const Board* old = game->current_board;
+    Board* b         = game->current_board + 1;
     *b               = *old;
 
     const int c = (word0 >> 7) & 1, p = __builtin_ctz(word0 & 0x3F);
@@ -94,7 +93,7 @@ inline void play_plain_move(GameState* state, uint32_t word0, uint32_t word1) {
     b->ep_square           = uint8_t(ep);
     b->hash_key            = hash;
     b->pawn_key            = old->pawn_key ^ (p == PAWN_INDEX ? move_key : 0);
-    record_position(state, b, word0, word1, hash, word0 & PAWN);
+    record_position(game, b, word0, word1, hash, word0 & PAWN);
 
     // Check flag of the side now to move: see play_special_move.
     const Bitboard king = old->piece_bb[KING_INDEX] & old->colour_bb[c ^ 1];
@@ -115,9 +114,9 @@ inline void play_plain_move(GameState* state, uint32_t word0, uint32_t word1) {
 }
 
 // Every move; used for captures, promotions and castling.
-__attribute__((noinline)) void play_special_move(GameState* state, uint32_t word0, uint32_t word1) {
-    const Board* old = state->current_board;
-    Board* b         = state->current_board + 1;
+__attribute__((noinline)) void play_special_move(Game* game, uint32_t word0, uint32_t word1) {
+    const Board* old = game->current_board;
+    Board* b         = game->current_board + 1;
     *b               = *old;
 
     int c = (word0 >> 7) & 1, p = __builtin_ctz(word0 & 0x3F);
@@ -144,7 +143,7 @@ __attribute__((noinline)) void play_special_move(GameState* state, uint32_t word
     b->hash_key       = hash;
     b->pawn_key       = old->pawn_key ^ pawn_key;
     bool irreversible = (word0 & irreversible_mask.word0) | (word1 & irreversible_mask.word1);
-    record_position(state, b, word0, word1, hash, irreversible);
+    record_position(game, b, word0, word1, hash, irreversible);
 
     // Check flag of the side now to move. Only a piece that arrived, left or was captured on
     // a line or knight jump to its king can have changed it; castling also moved a rook.
@@ -187,12 +186,12 @@ uint64_t board_key_after(const Board* board, Move move) {
     return key;
 }
 
-void make_move(GameState* state, Move move) {
+void make_move(Game* game, Move move) {
     // A full history refuses the move rather than write past its arrays; callers keep
     // SEARCH_RESERVE slots free, so this only guards against a runaway caller.
-    if (state->ply_count + 1 >= state->history_capacity) return;
+    if (game->ply_count + 1 >= game->history_capacity) return;
     if (move.word1 & (CAPTURE_FLAG | 0xFFFF))
-        play_special_move(state, move.word0, move.word1);
+        play_special_move(game, move.word0, move.word1);
     else
-        play_plain_move(state, move.word0, move.word1);
+        play_plain_move(game, move.word0, move.word1);
 }

@@ -1,12 +1,12 @@
 // Copy-make move execution and take-back.
 #pragma once
 
+#include "board/game.h"
 #include "board/move.h"
-#include "engine/game_state.h"
 
 // Plays a generated move by copy-make. With the history full (ply_count + 1 at
-// history_capacity) the move is refused and the state is left unchanged.
-void make_move(GameState* state, Move move);
+// history_capacity) the move is refused and the game is left unchanged.
+void make_move(Game* game, Move move);
 
 // The hash key of the position after a generated move, without making it: lets the search
 // fetch the child's table entry while the move is still being made.
@@ -14,10 +14,10 @@ uint64_t board_key_after(const Board* board, Move move);
 
 // Steps back one ply: the previous Board is untouched, so this is bookkeeping only. Inline
 // because the searches call it once per move made. Does nothing at the base position.
-inline void take_back(GameState* state) {
-    if (state->ply_count <= 0) return;
-    state->repetition_counts[state->current_board->hash_key & 0xFFFF] -= 1;
-    state->side_to_move ^= 0x80;
-    state->current_board -= 1;
-    state->ply_count -= 1;
+inline void take_back(Game* game) {
+    if (game->ply_count <= 0) return;
+    game->repetition_counts[game->current_board->hash_key & 0xFFFF] -= 1;
+    game->side_to_move ^= 0x80;
+    game->current_board -= 1;
+    game->ply_count -= 1;
 }

@@ -5,14 +5,15 @@
 
 struct Move {
     uint32_t word0; // piece | colour << 7 | from << 8 | to << 16 | victim_square << 24
-    uint32_t word1; // promotion | castle_rooks << 8 | captured << 16 | ep_after << 24 | capture << 30
+    uint32_t
+        word1; // promotion | castle_rooks << 8 | captured << 16 | ep_after << 24 | capture << 30
 };
 static_assert(sizeof(Move) == 8);
 
 inline bool operator==(Move a, Move b) { return a.word0 == b.word0 && a.word1 == b.word1; }
 inline bool operator!=(Move a, Move b) { return !(a == b); }
 
-constexpr Move NULL_MOVE = {0, 0};
+constexpr Move NULL_MOVE        = {0, 0};
 constexpr uint32_t CAPTURE_FLAG = 0x40000000u;
 
 inline bool move_is_null(Move m) { return m.word0 == 0 && m.word1 == 0; }
@@ -44,3 +45,11 @@ const char* move_san(uint32_t word0, uint32_t word1, const MoveList* list, char*
 int find_move(const MoveList* list, int from, int to);
 // UCI coordinate text ("e2e4", "a7a8q") into buffer of at least 6 bytes.
 const char* move_uci(Move m, char* buffer);
+
+// The most moves a position can have.
+constexpr int MAX_MOVES = 218;
+
+struct MoveList {
+    Move moves[MAX_MOVES];
+    int32_t count;
+};

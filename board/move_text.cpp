@@ -1,8 +1,8 @@
 // Move texts (long and short algebraic, UCI coordinates) and lookup by squares.
 #include <cstdio>
 
+#include "board/board.h"
 #include "board/move.h"
-#include "movegen/movegen.h"
 
 const char* const square_name[64] = {
     "a1", "b1", "c1", "d1", "e1", "f1", "g1", "h1", "a2", "b2", "c2", "d2", "e2", "f2", "g2", "h2",
@@ -13,7 +13,7 @@ const char* const square_name[64] = {
 
 namespace {
 
-constexpr int TEXT_SIZE = 15; // longest valid text is 14 characters
+constexpr int TEXT_SIZE = 15;             // longest valid text is 14 characters
 thread_local char text_buffer[TEXT_SIZE]; // for callers that pass no buffer of their own
 
 // A text of at most two characters, returned by value so no buffer is shared.

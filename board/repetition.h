@@ -1,7 +1,7 @@
 // Repetition tests on the game path back to the last irreversible move.
 #pragma once
 
-struct GameState;
+struct Game;
 
-int repetition_count(const GameState* state);
-int repeated_three_times(const GameState* state);
+int repetition_count(const Game* game);
+int repeated_three_times(const Game* game);

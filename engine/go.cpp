@@ -6,7 +6,6 @@
 #include <cstdio>
 
 #include "board/make_move.h"
-#include "engine/game_state.h"
 #include "engine/input_lines.h"
 #include "engine/pool.h"
 #include "engine/read_number.h"
@@ -16,6 +15,7 @@
 #include "movegen/legality.h"
 #include "movegen/movegen.h"
 #include "search/search.h"
+#include "search/worker.h"
 
 namespace {
 
@@ -23,7 +23,17 @@ constexpr int DEFAULT_DEPTH_LIMIT      = 60;
 constexpr int32_t DEFAULT_MOVE_TIME_MS = 5000;
 
 enum class GoField {
-    WTIME, BTIME, WINC, BINC, MOVESTOGO, MOVETIME, DEPTH, MATE, NODES, INFINITE, PONDER,
+    WTIME,
+    BTIME,
+    WINC,
+    BINC,
+    MOVESTOGO,
+    MOVETIME,
+    DEPTH,
+    MATE,
+    NODES,
+    INFINITE,
+    PONDER,
     SEARCHMOVES,
 };
 
@@ -101,32 +111,32 @@ void set_field(GoLimits* limits, GoField field, int64_t n) {
 // The time mode of the line: a clock whenever one is given (a movetime then caps the move),
 // else a movetime, else no time at all when the line sets a limit of its own, else the
 // default time.
-void set_time_mode(GameState* state, const GoLimits& limits) {
+void set_time_mode(SearchWorker* worker, const GoLimits& limits) {
     if (limits.infinite) {
-        clear_stop_test(state);
-        state->fixed_move_time = 0;
+        clear_stop_test(worker);
+        worker->clock.time->fixed_move_time = 0;
         return;
     }
     // 0 stands for no movetime, so the shortest one is 1 ms.
     int32_t move_time = limits.move_time < 1 ? 1 : limits.move_time;
     if (limits.has_time[0] || limits.has_time[1]) {
-        set_clock_mode(state);
-        if (limits.has_move_time) state->fixed_move_time = move_time;
+        set_clock_mode(worker);
+        if (limits.has_move_time) worker->clock.time->fixed_move_time = move_time;
     } else if (limits.has_move_time) {
-        set_fixed_move_time(state, move_time);
+        set_fixed_move_time(worker, move_time);
     } else if (limits.has_depth || limits.has_mate || limits.has_nodes) {
-        clear_stop_test(state);
-        state->fixed_move_time = 0;
+        clear_stop_test(worker);
+        worker->clock.time->fixed_move_time = 0;
     } else {
-        set_fixed_move_time(state, DEFAULT_MOVE_TIME_MS);
+        set_fixed_move_time(worker, DEFAULT_MOVE_TIME_MS);
     }
 }
 
 // The moves of the position named by the searchmoves texts; a text that names no move is
 // skipped (the root drops the illegal ones).
-int match_searchmoves(GameState* state, const std::vector<std::string>& texts, Move* out) {
+int match_searchmoves(SearchWorker* worker, const std::vector<std::string>& texts, Move* out) {
     MoveList list;
-    generate_all(&list, state->current_board, state->side_to_move);
+    generate_all(&list, worker->game.current_board, worker->game.side_to_move);
     int count = 0;
     for (const std::string& text : texts) {
         for (int i = 0; i < list.count; ++i) {
@@ -141,42 +151,42 @@ int match_searchmoves(GameState* state, const std::vector<std::string>& texts, M
 }
 
 // A search that a clock or a move time limits (also from a ponderhit on).
-bool timed_search(const GameState* state, const SearchControl& control) {
+bool timed_search(const SearchWorker* worker, const SearchControl& control) {
     if (control.pondering) return control.hit_time_test || control.hit_fixed_move_time;
-    return state->stop_test || state->fixed_move_time;
+    return worker->clock.stop_test || worker->clock.time->fixed_move_time;
 }
 
-Move first_legal_move(GameState* state) {
+Move first_legal_move(SearchWorker* worker) {
     MoveList list;
-    generate_all(&list, state->current_board, state->side_to_move);
+    generate_all(&list, worker->game.current_board, worker->game.side_to_move);
     for (int i = 0; i < list.count; ++i)
-        if (move_is_legal(state, list.moves[i])) return list.moves[i];
+        if (move_is_legal(&worker->game, list.moves[i])) return list.moves[i];
     return NULL_MOVE;
 }
 
 // Only a legal reply is worth naming; generated forms are compared (captured field 0).
-bool ponder_is_legal(GameState* state, Move ponder) {
+bool ponder_is_legal(SearchWorker* worker, Move ponder) {
     if (move_is_null(ponder)) return false;
     MoveList list;
-    generate_all(&list, state->current_board, state->side_to_move);
+    generate_all(&list, worker->game.current_board, worker->game.side_to_move);
     Move wanted = move_generated(ponder);
     for (int i = 0; i < list.count; ++i)
-        if (list.moves[i] == wanted) return move_is_legal(state, list.moves[i]);
+        if (list.moves[i] == wanted) return move_is_legal(&worker->game, list.moves[i]);
     return false;
 }
 
 // The move the game continues with: the root's choice, or, if it played nothing, any
 // legal move (none only when the side to move has none).
-Move chosen_move(GameState* state, const RootLimits& limits) {
-    int32_t before = state->ply_count;
+Move chosen_move(SearchWorker* worker, const RootLimits& limits) {
+    int32_t before = worker->game.ply_count;
     // At the very end of the history there is no room for a search line.
-    if (before < MAX_GAME_PLIES && search_root(state, limits) &&
-        state->ply_count == before + 1)
-        return state->move_history[before];
-    state->ponder_move = NULL_MOVE;
-    Move move          = first_legal_move(state);
-    if (!move_is_null(move) && state->ply_count + 1 < state->history_capacity)
-        make_move(state, move);
+    if (before < MAX_GAME_PLIES && search_root(worker, limits) &&
+        worker->game.ply_count == before + 1)
+        return worker->game.move_history[before];
+    worker->ponder_move = NULL_MOVE;
+    Move move           = first_legal_move(worker);
+    if (!move_is_null(move) && worker->game.ply_count + 1 < worker->game.history_capacity)
+        make_move(&worker->game, move);
     return move;
 }
 
@@ -203,14 +213,14 @@ GoLimits go_limits(const TokenList& tokens) {
     return limits;
 }
 
-void go_parameters(GameState* state, const GoLimits& limits, int* depth_limit,
+void go_parameters(SearchWorker* worker, const GoLimits& limits, int* depth_limit,
                    SearchControl* control) {
-    state->white_time      = limits.time[0];
-    state->black_time      = limits.time[1];
-    state->white_increment = limits.increment[0];
-    state->black_increment = limits.increment[1];
-    state->moves_to_go     = limits.moves_to_go;
-    set_time_mode(state, limits);
+    worker->clock.time->white_time      = limits.time[0];
+    worker->clock.time->black_time      = limits.time[1];
+    worker->clock.time->white_increment = limits.increment[0];
+    worker->clock.time->black_increment = limits.increment[1];
+    worker->clock.time->moves_to_go     = limits.moves_to_go;
+    set_time_mode(worker, limits);
     // A mate count is a limit of its own (go_root_limits reads it), not a depth.
     *depth_limit        = limits.has_depth ? limits.depth : DEFAULT_DEPTH_LIMIT;
     control->node_limit = limits.has_nodes ? limits.nodes : NO_NODE_LIMIT;
@@ -218,61 +228,61 @@ void go_parameters(GameState* state, const GoLimits& limits, int* depth_limit,
     // The line's time mode waits for the ponderhit; until then only stop ends the search.
     control->pondering = limits.ponder;
     if (control->pondering) {
-        control->hit_time_test       = state->stop_test;
-        control->hit_fixed_move_time = state->fixed_move_time;
-        clear_stop_test(state);
-        state->fixed_move_time = 0;
+        control->hit_time_test       = worker->clock.stop_test;
+        control->hit_fixed_move_time = worker->clock.time->fixed_move_time;
+        clear_stop_test(worker);
+        worker->clock.time->fixed_move_time = 0;
     }
     control->until_stop = control->infinite || control->pondering;
 }
 
-void bestmove_line(GameState* state, Move best, char* out, size_t size) {
+void bestmove_line(SearchWorker* worker, Move best, char* out, size_t size) {
     char best_text[6], ponder_text[6];
     move_uci(best, best_text);
-    if (!move_is_null(best) && ponder_is_legal(state, state->ponder_move))
+    if (!move_is_null(best) && ponder_is_legal(worker, worker->ponder_move))
         std::snprintf(out, size, "bestmove %s ponder %s\n", best_text,
-                      move_uci(state->ponder_move, ponder_text));
+                      move_uci(worker->ponder_move, ponder_text));
     else
         std::snprintf(out, size, "bestmove %s\n", best_text);
 }
 
-void go_root_limits(GameState* state, const GoLimits& go, int lines, RootLimits* limits) {
+void go_root_limits(SearchWorker* worker, const GoLimits& go, int lines, RootLimits* limits) {
     limits->mate_moves       = go.has_mate && go.mate > 0 ? go.mate : 0;
     limits->lines            = lines;
-    limits->searchmove_count = match_searchmoves(state, go.searchmoves, limits->searchmoves);
+    limits->searchmove_count = match_searchmoves(worker, go.searchmoves, limits->searchmoves);
 }
 
 void go_command(UciSession* session, const TokenList& tokens) {
-    GameState* state        = session_game(session);
-    state->move_overhead_ms = session->move_overhead_ms;
-    SearchControl control   = {};
-    control.session         = session;
-    control.input           = standard_input();
-    const GoLimits go       = go_limits(tokens);
+    SearchWorker* worker                 = session_worker(session);
+    worker->clock.time->move_overhead_ms = session->move_overhead_ms;
+    SearchControl control                = {};
+    control.session                      = session;
+    control.input                        = standard_input();
+    const GoLimits go                    = go_limits(tokens);
     RootLimits limits;
-    go_parameters(state, go, &limits.depth, &control);
-    go_root_limits(state, go, session->multipv, &limits);
+    go_parameters(worker, go, &limits.depth, &control);
+    go_root_limits(worker, go, session->multipv, &limits);
     // Only a clock makes the lone legal move worth playing at once, and only when the GUI
     // did not ask about particular moves.
-    limits.instant_single_reply = limits.searchmove_count == 0 && timed_search(state, control);
+    limits.instant_single_reply = limits.searchmove_count == 0 && timed_search(worker, control);
 
-    const int32_t position_plies = state->ply_count;
+    const int32_t position_plies = worker->game.ply_count;
     // With helpers the control counts every worker's nodes at the stop points.
-    state->node_limit = session->threads > 1 ? NO_NODE_LIMIT : control.node_limit;
-    search_control_begin(&control, state);
+    worker->node_limit = session->threads > 1 ? NO_NODE_LIMIT : control.node_limit;
+    search_control_begin(&control, worker);
     pool_resize(session->pool, session->threads);
-    pool_start(session->pool, state, limits);
-    Move best = chosen_move(state, limits);
-    pool_finish(session->pool, state);
-    search_control_wait(&control, state);
-    search_control_end(&control, state);
-    state->node_limit = NO_NODE_LIMIT;
+    pool_start(session->pool, worker, limits);
+    Move best = chosen_move(worker, limits);
+    pool_finish(session->pool, worker);
+    search_control_wait(&control, worker);
+    search_control_end(&control, worker);
+    worker->node_limit = NO_NODE_LIMIT;
 
     char text[BESTMOVE_LINE_SIZE];
-    bestmove_line(state, best, text, sizeof(text));
+    bestmove_line(worker, best, text, sizeof(text));
     // The game stays at the position the GUI set: the next go searches it again.
-    while (state->ply_count > position_plies)
-        take_back(state);
+    while (worker->game.ply_count > position_plies)
+        take_back(&worker->game);
     if (!control.quit) std::fputs(text, stdout); // the quit line ends the command loop next
     // Nobody reads on once the input has ended: what is still queued is dropped, so the
     // command loop ends right after this answer.

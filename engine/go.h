@@ -9,7 +9,7 @@
 #include "board/move.h"
 #include "engine/tokens.h"
 
-struct GameState;
+struct SearchWorker;
 struct RootLimits;
 struct SearchControl;
 struct UciSession;
@@ -34,16 +34,16 @@ struct GoLimits {
 
 // The tokens after "go", walked once; unknown tokens are skipped.
 GoLimits go_limits(const TokenList& tokens);
-// Sets the game state's clock fields and time mode, the depth limit, and the control's node
+// Sets the main worker's clock fields and time mode, the depth limit, and the control's node
 // limit, infinite and ponder settings from the limits.
-void go_parameters(GameState* state, const GoLimits& limits, int* depth_limit,
+void go_parameters(SearchWorker* worker, const GoLimits& limits, int* depth_limit,
                    SearchControl* control);
 // What the root search takes from a go line beyond its time mode: the mate count, the
 // searchmoves (matched against the current position) and the session's MultiPV.
-void go_root_limits(GameState* state, const GoLimits& go, int lines, RootLimits* limits);
+void go_root_limits(SearchWorker* worker, const GoLimits& go, int lines, RootLimits* limits);
 void go_command(UciSession* session, const TokenList& tokens);
 
 constexpr size_t BESTMOVE_LINE_SIZE = 32;
 // "bestmove e2e4 ponder e7e5\n" for best, played already (the current position is the one
 // after it); the null move prints 0000. The ponder move is named only when it is legal.
-void bestmove_line(GameState* state, Move best, char* out, size_t size);
+void bestmove_line(SearchWorker* worker, Move best, char* out, size_t size);

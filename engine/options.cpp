@@ -3,10 +3,11 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/game_state.h"
-#include "engine/read_number.h"
 #include "engine/pool.h"
+#include "engine/read_number.h"
 #include "engine/uci.h"
+#include "search/trans_table.h"
+#include "search/worker.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ void set_hash(UciSession* session, const std::string& value) {
     int64_t megabytes;
     if (!read_number(value, &megabytes)) return;
     session->table_entries = hash_option_entries(megabytes < 0 ? 0 : uint64_t(megabytes));
-    if (session->state) game_state_set_table_size(session->state, session->table_entries);
+    session_resize_table(session);
 }
 
 void set_move_overhead(UciSession* session, const std::string& value) {
@@ -51,7 +52,9 @@ void set_threads(UciSession* session, const std::string& value) {
 }
 
 void clear_hash(UciSession* session, const std::string&) {
-    if (session->state) game_state_clear_tables(session->state);
+    if (!session->worker) return;
+    tt_clear(session->table);
+    worker_clear_caches(session->worker);
 }
 
 // Pondering needs no setting: the GUI decides when to send go ponder.

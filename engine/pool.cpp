@@ -1,35 +1,16 @@
 // Helper workers: made per table, started on each go, stopped by the main worker.
 #include "engine/pool.h"
 
-#include "engine/game_state.h"
 #include "search/search.h"
+#include "search/worker.h"
 
 namespace {
-
-// A helper ends its search at its next stop point once the main worker is done.
-int helper_stop_test(GameState* state) {
-    return state->pool_stop->load(std::memory_order_relaxed) ? 1 : 0;
-}
-
-GameState* helper_create(const std::atomic<bool>* stop) {
-    GameState* helper = game_state_create();
-    game_state_init_helper(helper);
-    helper->diagnostic_output = helper->uci_output = helper->log_output = nullptr;
-    helper->pool_stop                                                   = stop;
-    return helper;
-}
-
-void helpers_destroy(SearchPool* pool) {
-    for (GameState* helper : pool->helpers)
-        game_state_destroy(helper);
-    pool->helpers.clear();
-}
 
 // Half the helpers start one iteration deeper, so that the workers are not all on the
 // same depth at once; the shared table then hands the others what they find.
 RootLimits helper_limits(const RootLimits& limits, int index) {
-    RootLimits own          = limits;
-    own.first_iteration     = 1 + index % 2;
+    RootLimits own           = limits;
+    own.first_iteration      = 1 + index % 2;
     own.instant_single_reply = false;
     return own;
 }
@@ -40,31 +21,29 @@ void pool_resize(SearchPool* pool, int threads) {
     if (!pool) return;
     const size_t wanted = size_t(threads > 1 ? threads - 1 : 0);
     while (pool->helpers.size() > wanted) {
-        game_state_destroy(pool->helpers.back());
+        worker_destroy(pool->helpers.back());
         pool->helpers.pop_back();
     }
     while (pool->helpers.size() < wanted)
-        pool->helpers.push_back(helper_create(&pool->stop));
+        pool->helpers.push_back(worker_create_helper(nullptr, &pool->stop));
 }
 
-void pool_start(SearchPool* pool, GameState* main, const RootLimits& limits) {
+void pool_start(SearchPool* pool, SearchWorker* main, const RootLimits& limits) {
     if (!pool || pool->helpers.empty()) return;
     pool->stop.store(false, std::memory_order_relaxed);
     for (size_t i = 0; i < pool->helpers.size(); ++i) {
-        GameState* helper = pool->helpers[i];
-        game_state_copy_game(helper, main);
+        SearchWorker* helper = pool->helpers[i];
+        game_copy(&helper->game, &main->game);
         helper->trans_table = main->trans_table; // a new game or Hash may have replaced it
-        helper->stop_test = helper->iteration_stop_test = helper_stop_test;
         helper->nodes_visited.store(0, std::memory_order_relaxed);
-        pool->threads.emplace_back([helper, own = helper_limits(limits, int(i) + 1)] {
-            search_root(helper, own);
-        });
+        pool->threads.emplace_back(
+            [helper, own = helper_limits(limits, int(i) + 1)] { search_root(helper, own); });
     }
     main->helpers      = pool->helpers.data();
     main->helper_count = int(pool->helpers.size());
 }
 
-void pool_finish(SearchPool* pool, GameState* main) {
+void pool_finish(SearchPool* pool, SearchWorker* main) {
     if (!pool) return;
     pool->stop.store(true, std::memory_order_relaxed);
     for (std::thread& thread : pool->threads)
@@ -75,5 +54,8 @@ void pool_finish(SearchPool* pool, GameState* main) {
 }
 
 void pool_destroy(SearchPool* pool) {
-    if (pool) helpers_destroy(pool);
+    if (!pool) return;
+    for (SearchWorker* helper : pool->helpers)
+        worker_destroy(helper);
+    pool->helpers.clear();
 }

@@ -6,13 +6,14 @@
 #include <string>
 
 #include "board/fen.h"
+#include "board/game.h"
 #include "board/make_move.h"
-#include "engine/game_state.h"
 #include "engine/input_lines.h"
 #include "engine/snapshot.h"
 #include "engine/uci.h"
 #include "movegen/legality.h"
 #include "movegen/movegen.h"
+#include "search/worker.h"
 
 namespace {
 
@@ -20,11 +21,11 @@ const char* const SNAPSHOT_FILE = "uci_next.epd";
 
 static_assert(MAX_LINE_LENGTH / 5 < MAX_GAME_PLIES, "a position line could outgrow the history");
 
-void set_start_position(GameState* state) {
-    state->ply_count     = 0;
-    state->current_board = state->board_history;
-    state->side_to_move  = 0;
-    setup_start_position(state->current_board);
+void set_start_position(Game* game) {
+    game->ply_count     = 0;
+    game->current_board = game->board_history;
+    game->side_to_move  = 0;
+    setup_start_position(game->current_board);
 }
 
 // Square of a two-character name, or -1; never looks past a terminator.
@@ -67,24 +68,24 @@ Move token_move(const MoveList* list, std::string_view token) {
 
 // Plays one move token; false when the list must stop there. Only a legal move is played:
 // a generated move that leaves the mover's king attacked counts as unmatched.
-bool play_token(GameState* state, std::string_view token) {
+bool play_token(Game* game, std::string_view token) {
     MoveList list;
-    generate_all(&list, state->current_board, state->side_to_move);
+    generate_all(&list, game->current_board, game->side_to_move);
     Move move = token_move(&list, token);
     // A promotion may name its piece; any other fifth character keeps the generated one.
     bool promotion = move_is_promotion(move);
     if (promotion && token.size() == 5) {
         if (int type = promotion_letter_type(token[4]))
-            move.word1 = (move.word1 & ~0xFFu) | type | (state->side_to_move & BLACK_BIT);
+            move.word1 = (move.word1 & ~0xFFu) | type | (game->side_to_move & BLACK_BIT);
     }
-    if (move_is_null(move) || !make_legal_move(state, move)) {
+    if (move_is_null(move) || !make_legal_move(game, move)) {
         list_moves_on_stderr(&list);
         return false;
     }
     // A letter after a move that promotes nothing is read as the start of a move of its own,
     // which matches nothing: the move stands and the list ends.
     if (token.size() == 5 && !promotion) {
-        generate_all(&list, state->current_board, state->side_to_move);
+        generate_all(&list, game->current_board, game->side_to_move);
         list_moves_on_stderr(&list);
         return false;
     }
@@ -93,35 +94,35 @@ bool play_token(GameState* state, std::string_view token) {
 
 } // namespace
 
-void apply_move_list(GameState* state, const TokenList& moves, size_t first) {
-    while (state->ply_count > 0)
-        take_back(state);
-    std::memset(state->repetition_counts, 0, sizeof(state->repetition_counts));
-    state->repetition_counts[state->current_board->hash_key & 0xFFFF] = 1;
+void apply_move_list(Game* game, const TokenList& moves, size_t first) {
+    while (game->ply_count > 0)
+        take_back(game);
+    std::memset(game->repetition_counts, 0, sizeof(game->repetition_counts));
+    game->repetition_counts[game->current_board->hash_key & 0xFFFF] = 1;
     for (size_t i = first; i < moves.size(); ++i) {
         // Unreachable from the protocol (a line holds fewer moves), kept as the history's guard.
-        if (state->ply_count >= MAX_GAME_PLIES) {
+        if (game->ply_count >= MAX_GAME_PLIES) {
             std::fprintf(stderr, "game longer than %d plies: later moves ignored\n",
                          MAX_GAME_PLIES);
             break;
         }
-        if (!play_token(state, moves[i])) break;
+        if (!play_token(game, moves[i])) break;
     }
-    write_position_snapshot(state, SNAPSHOT_FILE);
+    write_position_snapshot(game, SNAPSHOT_FILE);
 }
 
 // position startpos|fen <FEN> [moves <move>...]; any other argument leaves the game alone.
 void position_command(UciSession* session, const TokenList& tokens) {
-    GameState* state = session_game(session);
+    Game* game = &session_worker(session)->game;
     if (tokens.size() < 2) return;
     size_t moves = find_token(tokens, "moves", 2);
     if (tokens[1] == "startpos") {
-        set_start_position(state);
+        set_start_position(game);
     } else if (tokens[1] == "fen") {
         // The FEN ends where the move list begins, so it never reads fields from the moves.
-        read_fen(state, join_tokens(tokens, 2, moves).c_str());
+        read_fen(game, join_tokens(tokens, 2, moves).c_str());
     } else {
         return;
     }
-    apply_move_list(state, tokens, moves + 1);
+    apply_move_list(game, tokens, moves + 1);
 }

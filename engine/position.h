@@ -5,9 +5,9 @@
 
 #include "engine/tokens.h"
 
-struct GameState;
+struct Game;
 struct UciSession;
 
 void position_command(UciSession* session, const TokenList& tokens);
 // Rewinds to the base position and plays the move tokens from index first on.
-void apply_move_list(GameState* state, const TokenList& moves, size_t first);
+void apply_move_list(Game* game, const TokenList& moves, size_t first);

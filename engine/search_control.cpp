@@ -12,21 +12,21 @@ namespace {
 
 // From the ponderhit on the search runs on the clock of its go ponder line, counted from
 // now. The fail-low allowance was measured on the opponent's time and is dropped.
-void ponderhit(SearchControl* control, GameState* state) {
+void ponderhit(SearchControl* control, SearchWorker* worker) {
     if (!control->pondering) return;
-    control->pondering     = false;
-    control->until_stop    = control->infinite;
-    control->time_test     = control->hit_time_test;
-    state->fixed_move_time = control->hit_fixed_move_time;
-    state->extra_time      = 0;
-    start_clock(state);
-    if (control->time_test && control->time_test(state)) control->stopped = true;
+    control->pondering                  = false;
+    control->until_stop                 = control->infinite;
+    control->time_test                  = control->hit_time_test;
+    worker->clock.time->fixed_move_time = control->hit_fixed_move_time;
+    worker->clock.extra_time            = 0;
+    clock_start(&worker->clock);
+    if (control->time_test && control->time_test(worker)) control->stopped = true;
 }
 
 // Acts on the lines not yet looked at, oldest first, and keeps the rest for the command
 // loop in its order. A stop ends the running search; after a kept go it is kept as well, so
 // that every go queued before it ends at once too, each with its own bestmove.
-void examine(SearchControl* control, GameState* state) {
+void examine(SearchControl* control, SearchWorker* worker) {
     std::deque<std::string>& lines = control->input->lines;
     while (!control->stopped && control->examined < lines.size()) {
         auto line = lines.begin() + std::ptrdiff_t(control->examined);
@@ -57,7 +57,7 @@ void examine(SearchControl* control, GameState* state) {
                 break;
             }
             lines.erase(line);
-            ponderhit(control, state);
+            ponderhit(control, worker);
             break;
         case UciCommand::GO:
             // The GUI has moved on without a stop; a search that only a stop ends gets one.
@@ -74,53 +74,53 @@ void examine(SearchControl* control, GameState* state) {
     if (control->input->closed) control->stopped = true;
 }
 
-int control_limit_reached(const SearchControl* control, const GameState* state) {
-    return control->stopped || total_nodes(state) >= control->node_limit;
+int control_limit_reached(const SearchControl* control, const SearchWorker* worker) {
+    return control->stopped || total_nodes(worker) >= control->node_limit;
 }
 
 } // namespace
 
-void search_control_begin(SearchControl* control, GameState* state) {
-    control->time_test            = state->stop_test;
-    control->saved_iteration_test = state->iteration_stop_test;
-    control->stopped              = false;
-    control->quit                 = false;
-    control->deferred             = false;
-    control->examined             = 0;
-    state->control                = control;
-    state->stop_test              = search_control_stop_test;
-    state->iteration_stop_test    = search_control_iteration_test;
+void search_control_begin(SearchControl* control, SearchWorker* worker) {
+    control->time_test                = worker->clock.stop_test;
+    control->saved_iteration_test     = worker->clock.iteration_stop_test;
+    control->stopped                  = false;
+    control->quit                     = false;
+    control->deferred                 = false;
+    control->examined                 = 0;
+    worker->clock.time->control       = control;
+    worker->clock.stop_test           = search_control_stop_test;
+    worker->clock.iteration_stop_test = search_control_iteration_test;
 }
 
-void search_control_end(SearchControl* control, GameState* state) {
-    state->stop_test           = control->time_test;
-    state->iteration_stop_test = control->saved_iteration_test;
-    state->control             = nullptr;
+void search_control_end(SearchControl* control, SearchWorker* worker) {
+    worker->clock.stop_test           = control->time_test;
+    worker->clock.iteration_stop_test = control->saved_iteration_test;
+    worker->clock.time->control       = nullptr;
 }
 
-void search_control_poll(SearchControl* control, GameState* state) {
+void search_control_poll(SearchControl* control, SearchWorker* worker) {
     if (control->stopped) return;
     line_reader_fill(control->input, false);
-    examine(control, state);
+    examine(control, worker);
 }
 
-void search_control_wait(SearchControl* control, GameState* state) {
-    examine(control, state);
+void search_control_wait(SearchControl* control, SearchWorker* worker) {
+    examine(control, worker);
     while (control->until_stop && !control->stopped && !control->quit) {
         line_reader_fill(control->input, true);
-        examine(control, state);
+        examine(control, worker);
     }
 }
 
-int search_control_stop_test(GameState* state) {
-    SearchControl* control = state->control;
-    search_control_poll(control, state);
-    if (control_limit_reached(control, state)) return 1;
-    return control->time_test ? control->time_test(state) : 0;
+int search_control_stop_test(SearchWorker* worker) {
+    SearchControl* control = worker->clock.time->control;
+    search_control_poll(control, worker);
+    if (control_limit_reached(control, worker)) return 1;
+    return control->time_test ? control->time_test(worker) : 0;
 }
 
-int search_control_iteration_test(GameState* state) {
-    SearchControl* control = state->control;
-    search_control_poll(control, state);
-    return control_limit_reached(control, state);
+int search_control_iteration_test(SearchWorker* worker) {
+    SearchControl* control = worker->clock.time->control;
+    search_control_poll(control, worker);
+    return control_limit_reached(control, worker);
 }

@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/game_state.h"
 #include "search/search.h" // NO_NODE_LIMIT
+#include "search/worker.h"
 
 struct LineReader;
 struct UciSession;
@@ -31,15 +31,15 @@ struct SearchControl {
     StopTest saved_iteration_test;
 };
 
-// Installs the control's stop tests in the game state (the time mode moves aside into
-// `time_test`); the game state must not be replaced until search_control_end.
-void search_control_begin(SearchControl* control, GameState* state);
-void search_control_end(SearchControl* control, GameState* state);
+// Installs the control's stop tests in the main worker (the time mode moves aside into
+// `time_test`); the main worker must not be replaced until search_control_end.
+void search_control_begin(SearchControl* control, SearchWorker* worker);
+void search_control_end(SearchControl* control, SearchWorker* worker);
 // Reads what has arrived, without waiting, and acts on it.
-void search_control_poll(SearchControl* control, GameState* state);
+void search_control_poll(SearchControl* control, SearchWorker* worker);
 // After the search: reads input, waiting, until the GUI's stop or ponderhit when one is owed.
-void search_control_wait(SearchControl* control, GameState* state);
+void search_control_wait(SearchControl* control, SearchWorker* worker);
 
 // The tests the search consults while a control is installed.
-int search_control_stop_test(GameState* state);
-int search_control_iteration_test(GameState* state);
+int search_control_stop_test(SearchWorker* worker);
+int search_control_iteration_test(SearchWorker* worker);

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/game_state.h"
+#include "board/game.h"
 #include "engine/replace_file.h"
 
 namespace {
@@ -33,11 +33,11 @@ void add_placement(std::string* text, const Board* board) {
 
 } // namespace
 
-std::string position_snapshot_text(const GameState* state) {
-    const Board* board = state->current_board;
+std::string position_snapshot_text(const Game* game) {
+    const Board* board = game->current_board;
     std::string text;
     add_placement(&text, board);
-    text += state->side_to_move ? " b" : " w";
+    text += game->side_to_move ? " b" : " w";
     // Castling is written as KQkq whatever the rights; the other fields describe the board.
     text += " KQkq";
     text += board->ep_square ? std::string(" ") + square_name[board->ep_square & 63] : " -";
@@ -46,6 +46,6 @@ std::string position_snapshot_text(const GameState* state) {
 }
 
 // Failures leave the old file and are not reported: the engine plays on without it.
-void write_position_snapshot(const GameState* state, const char* file_name) {
-    replace_file(file_name, position_snapshot_text(state));
+void write_position_snapshot(const Game* game, const char* file_name) {
+    replace_file(file_name, position_snapshot_text(game));
 }

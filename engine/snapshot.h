@@ -3,8 +3,8 @@
 
 #include <string>
 
-struct GameState;
+struct Game;
 
 // The one EPD line of the file, with its newline.
-std::string position_snapshot_text(const GameState* state);
-void write_position_snapshot(const GameState* state, const char* file_name);
+std::string position_snapshot_text(const Game* game);
+void write_position_snapshot(const Game* game, const char* file_name);

@@ -1,44 +1,29 @@
 // How long a search may run: the three modes, their stop tests, the budget and the limit.
 #include "engine/time_control.h"
 
-#include <chrono>
-
 #include <algorithm>
 
-#include "engine/game_state.h"
 #include "engine/input_lines.h"
 #include "engine/search_control.h"
 #include "search/search.h"
-
-// Only differences of this clock are used; a monotonic one cannot jump when the system time
-// is set, which would stretch or cut a search.
-int64_t clock_us() {
-    const auto now = std::chrono::steady_clock::now().time_since_epoch();
-    return std::chrono::duration_cast<std::chrono::microseconds>(now).count();
-}
-
-void start_clock(GameState* state) { state->search_start_us = clock_us(); }
-
-int32_t elapsed_ms(const GameState* state) {
-    return static_cast<int32_t>((clock_us() - state->search_start_us) / 1000);
-}
+#include "search/worker.h"
 
 // Lines already read ahead count as pending; end of input also counts as ready, so the
 // reader finds out at once.
 int input_pending() { return line_reader_ready(standard_input()) ? 1 : 0; }
 
-void set_fixed_move_time(GameState* state, int32_t ms) {
-    state->stop_test       = fixed_time_expired;
-    state->fixed_move_time = ms;
+void set_fixed_move_time(SearchWorker* worker, int32_t ms) {
+    worker->clock.stop_test             = fixed_time_expired;
+    worker->clock.time->fixed_move_time = ms;
 }
 
-void set_clock_mode(GameState* state) {
-    state->stop_test       = clock_time_expired;
-    state->fixed_move_time = 0;
+void set_clock_mode(SearchWorker* worker) {
+    worker->clock.stop_test             = clock_time_expired;
+    worker->clock.time->fixed_move_time = 0;
 }
 
-void clear_stop_test(GameState* state) { state->stop_test = nullptr; }
-void set_input_stop(GameState* state) { state->stop_test = input_stop; }
+void clear_stop_test(SearchWorker* worker) { worker->clock.stop_test = nullptr; }
+void set_input_stop(SearchWorker* worker) { worker->clock.stop_test = input_stop; }
 
 int64_t usable_clock_ms(int64_t remaining, int64_t overhead) {
     if (remaining <= 0) return 0;
@@ -60,77 +45,102 @@ int32_t clamp_int32(int64_t ms) {
     return static_cast<int32_t>(std::clamp<int64_t>(ms, INT32_MIN, INT32_MAX));
 }
 
-int32_t moves_to_go_divisor(const GameState* state) {
-    int32_t mtg = state->moves_to_go;
+int32_t moves_to_go_divisor(const SearchWorker* worker) {
+    int32_t mtg = worker->clock.time->moves_to_go;
     if (mtg == 0) {
-        if (state->root_ply_count > 19) return 20;
-        mtg = state->root_ply_count + 15;
+        if (worker->root_ply_count > 19) return 20;
+        mtg = worker->root_ply_count + 15;
     }
     if (mtg < 0) return 10;
     return mtg <= 4 ? mtg + 1 : mtg;
 }
 
-int64_t usable_clock(const GameState* state) {
-    return usable_clock_ms(state_time(state, state->root_side & 1), state->move_overhead_ms);
+int64_t usable_clock(const SearchWorker* worker) {
+    return usable_clock_ms(time_left(worker->clock.time, worker->root_side & 1),
+                           worker->clock.time->move_overhead_ms);
 }
 
 // The budget rules on the usable clock, in wide arithmetic (clocks and increments near the
 // int32 limit must not overflow), and never more than that clock: a large increment on a
 // nearly empty clock would otherwise plan more than is left.
-int64_t clock_budget(const GameState* state) {
-    int64_t mtg = moves_to_go_divisor(state);
-    int64_t t   = usable_clock(state);
-    int64_t inc = state_increment(state, state->root_side & 1);
+int64_t clock_budget(const SearchWorker* worker) {
+    int64_t mtg = moves_to_go_divisor(worker);
+    int64_t t   = usable_clock(worker);
+    int64_t inc = time_increment(worker->clock.time, worker->root_side & 1);
     int64_t b   = t / mtg;
     if (t > inc / 2) b += inc / 2;
-    if (t > b + state->extra_time) b += state->extra_time;
+    if (t > b + worker->clock.extra_time) b += worker->clock.extra_time;
     if (t < 5 * inc) b = (3 * inc) / 4;
     return std::min(b, t);
 }
 
 // A movetime alone, or capping a clock.
-int64_t move_time_cap(const GameState* state) {
-    if (state->fixed_move_time == 0) return INT64_MAX;
-    return move_time_aim_ms(state->fixed_move_time, state->move_overhead_ms);
+int64_t move_time_cap(const SearchWorker* worker) {
+    if (worker->clock.time->fixed_move_time == 0) return INT64_MAX;
+    return move_time_aim_ms(worker->clock.time->fixed_move_time,
+                            worker->clock.time->move_overhead_ms);
 }
 
 // Stops at the deadline, and tests again sooner the nearer it comes.
-int deadline_passed(GameState* state, int32_t deadline) {
-    int64_t left               = int64_t(deadline) - elapsed_ms(state);
-    state->stop_check_interval = stop_check_interval(left);
+int deadline_passed(SearchWorker* worker, int32_t deadline) {
+    int64_t left                = int64_t(deadline) - clock_elapsed_ms(&worker->clock);
+    worker->stop_check_interval = stop_check_interval(left);
     return left <= 0;
 }
 
 } // namespace
 
-int fixed_time_expired(GameState* state) { return deadline_passed(state, time_limit_ms(state)); }
+int fixed_time_expired(SearchWorker* worker) {
+    return deadline_passed(worker, time_limit_ms(worker));
+}
 
 // The first iteration runs on to the hard limit, so that a short budget still yields a
 // searched move; later ones stop at the budget.
-int clock_time_expired(GameState* state) {
-    bool first = state->iterations_completed == 0;
-    return deadline_passed(state, first ? time_limit_ms(state) : time_budget_ms(state));
+int clock_time_expired(SearchWorker* worker) {
+    bool first = worker->iterations_completed == 0;
+    return deadline_passed(worker, first ? time_limit_ms(worker) : time_budget_ms(worker));
 }
-int input_stop(GameState*) { return input_pending(); }
+int input_stop(SearchWorker*) { return input_pending(); }
 
-StopTest time_mode_test(const GameState* state) {
-    return state->control ? state->control->time_test : state->stop_test;
+namespace {
+
+// The side to move at the root borrows its increment and half the time spent so far.
+int32_t fail_low_time(SearchWorker* worker) {
+    return time_increment(worker->clock.time, worker->game.side_to_move >> 7) +
+           clock_elapsed_ms(&worker->clock) / 2;
 }
 
-int32_t time_budget_ms(GameState* state) {
-    if (state->pondering) return input_pending() ? 0 : INT32_MAX;
-    StopTest mode = time_mode_test(state);
-    if (mode == fixed_time_expired) return clamp_int32(move_time_cap(state));
+} // namespace
+
+TimeControl time_control_start() {
+    TimeControl time      = {};
+    time.move_overhead_ms = MOVE_OVERHEAD_MS;
+    return time;
+}
+
+void time_control_attach(TimeControl* time, SearchWorker* worker) {
+    worker->clock.time          = time;
+    worker->clock.budget_ms     = time_budget_ms;
+    worker->clock.fail_low_time = fail_low_time;
+}
+
+StopTest time_mode_test(const SearchWorker* worker) {
+    return worker->clock.time->control ? worker->clock.time->control->time_test
+                                       : worker->clock.stop_test;
+}
+
+int32_t time_budget_ms(SearchWorker* worker) {
+    StopTest mode = time_mode_test(worker);
+    if (mode == fixed_time_expired) return clamp_int32(move_time_cap(worker));
     if (mode == clock_time_expired)
-        return clamp_int32(std::min(clock_budget(state), move_time_cap(state)));
+        return clamp_int32(std::min(clock_budget(worker), move_time_cap(worker)));
     return INT32_MAX;
 }
 
-int32_t time_limit_ms(GameState* state) {
-    if (state->pondering) return time_budget_ms(state);
-    StopTest mode = time_mode_test(state);
-    if (mode == fixed_time_expired) return clamp_int32(move_time_cap(state));
+int32_t time_limit_ms(SearchWorker* worker) {
+    StopTest mode = time_mode_test(worker);
+    if (mode == fixed_time_expired) return clamp_int32(move_time_cap(worker));
     if (mode == clock_time_expired)
-        return clamp_int32(std::min(usable_clock(state), move_time_cap(state)));
+        return clamp_int32(std::min(usable_clock(worker), move_time_cap(worker)));
     return INT32_MAX;
 }

@@ -3,38 +3,64 @@
 
 #include <cstdint>
 
-struct GameState;
-using StopTest = int (*)(GameState* state);
+#include "search/search_clock.h"
+
+struct SearchControl;
+struct SearchWorker;
+
+// The limits of the go being searched: the clocks of its line, its movetime and the
+// session's Move Overhead. The main worker's clock points here; its stop_test is the time
+// mode.
+struct TimeControl {
+    int32_t white_time, black_time;
+    int32_t white_increment, black_increment;
+    int32_t fixed_move_time;
+    int32_t moves_to_go;
+    int32_t move_overhead_ms; // taken off the clock before every fixed-time and clock budget
+    // While go supervises a search, the clock's stop_test is the supervisor's (input, node
+    // limit) and the time mode's own test waits in the control record; none otherwise.
+    SearchControl* control;
+};
+
+// Colour-indexed reads of the clock fields (colour index 0 white, 1 black).
+inline int32_t time_left(const TimeControl* time, int colour) {
+    return colour ? time->black_time : time->white_time;
+}
+inline int32_t time_increment(const TimeControl* time, int colour) {
+    return colour ? time->black_increment : time->white_increment;
+}
+
+// Limits of a session that has seen no go yet.
+TimeControl time_control_start();
+// The worker's clock plans with `time` from now on.
+void time_control_attach(TimeControl* time, SearchWorker* worker);
 
 // The default Move Overhead: the time between the clock reading of the GUI and ours (pipes,
 // process scheduling) plus the unwinding of an aborted search and the bestmove line. It
 // comes off the clock before any budget is planned.
 constexpr int32_t MOVE_OVERHEAD_MS = 50;
 
-int64_t clock_us();
-void start_clock(GameState* state);
-int32_t elapsed_ms(const GameState* state);
 int input_pending();
 
 // Fixed time: a movetime (or the default of a bare go). Clock mode: the clocks of the go
 // line, with fixed_move_time a movetime that caps the move (0 = none).
-void set_fixed_move_time(GameState* state, int32_t ms);
-void set_clock_mode(GameState* state);
-void clear_stop_test(GameState* state);
-void set_input_stop(GameState* state);
+void set_fixed_move_time(SearchWorker* worker, int32_t ms);
+void set_clock_mode(SearchWorker* worker);
+void clear_stop_test(SearchWorker* worker);
+void set_input_stop(SearchWorker* worker);
 
-int fixed_time_expired(GameState* state);
-int clock_time_expired(GameState* state);
-int input_stop(GameState* state);
+int fixed_time_expired(SearchWorker* worker);
+int clock_time_expired(SearchWorker* worker);
+int input_stop(SearchWorker* worker);
 
 // The stop test of the selected time mode, also while a supervisor stands in stop_test.
-StopTest time_mode_test(const GameState* state);
+StopTest time_mode_test(const SearchWorker* worker);
 // The planned time of the move: the root starts no iteration after half of it, and a search
 // past its first iteration stops at it.
-int32_t time_budget_ms(GameState* state);
+int32_t time_budget_ms(SearchWorker* worker);
 // The time the move may never exceed, whatever the iteration: the clock less the overhead
 // (a quarter of the clock when the clock is below the overhead), or the movetime's aim.
-int32_t time_limit_ms(GameState* state);
+int32_t time_limit_ms(SearchWorker* worker);
 
 // The clock the budget rules plan with: the remaining time less the overhead, never below a
 // quarter of the remaining time (0 for an empty or negative clock).

@@ -4,13 +4,16 @@
 #include <cstdlib>
 
 #include "board/fen.h"
+#include "board/tables.h"
 #include "engine/dev_tools.h"
-#include "engine/game_state.h"
 #include "engine/time_control.h"
-#include "movegen/tables.h"
 #include "search/search.h"
+#include "search/trans_table.h"
+#include "search/worker.h"
 
 namespace {
+
+constexpr uint32_t BENCH_TABLE_ENTRIES = 1048576;
 
 constexpr int DEFAULT_BENCH_DEPTH = 9;
 
@@ -52,22 +55,18 @@ const char* const bench_positions[] = {
 // limit, so the count depends on nothing but the code. As in a session of games, the root
 // generator and the table-line allowance run on from one position to the next.
 // Adds the position's nodes and search time (setting up the tables is not counted).
-void bench_position(const char* fen, int depth, RunState* run, int64_t* nodes,
-                    int64_t* search_us) {
-    GameState* state = game_state_create();
-    game_state_init(state);
-    state->run = *run;
-    read_fen(state, fen);
-    state->diagnostic_output = state->uci_output = state->log_output = nullptr;
-    state->stop_test                                                 = nullptr;
-    state->iteration_stop_test                                       = nullptr;
-    state->fixed_move_time                                           = 0;
-    int64_t start                                                    = clock_us();
-    search_root(state, depth);
+void bench_position(const char* fen, int depth, RunState* run, int64_t* nodes, int64_t* search_us) {
+    TransTable* table    = tt_create(BENCH_TABLE_ENTRIES);
+    SearchWorker* worker = worker_create(table);
+    worker->run          = *run;
+    read_fen(&worker->game, fen);
+    int64_t start = clock_us();
+    search_root(worker, depth);
     *search_us += clock_us() - start;
-    *nodes += state->nodes_visited;
-    *run = state->run;
-    game_state_destroy(state);
+    *nodes += worker->nodes_visited;
+    *run = worker->run;
+    worker_destroy(worker);
+    tt_destroy(table);
 }
 
 } // namespace
@@ -83,7 +82,7 @@ int tool_bench(int argc, char** argv) {
     }
     init_tables();
     int64_t nodes = 0, elapsed = 0;
-    RunState run  = run_state_start();
+    RunState run = run_state_start();
     for (const char* fen : bench_positions)
         bench_position(fen, depth, &run, &nodes, &elapsed);
     std::printf("Nodes searched: %lld\n", static_cast<long long>(nodes));

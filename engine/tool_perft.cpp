@@ -8,12 +8,12 @@
 #include <cstring>
 
 #include "board/fen.h"
+#include "board/game.h"
 #include "board/make_move.h"
+#include "board/tables.h"
 #include "engine/dev_tools.h"
-#include "engine/game_state.h"
 #include "movegen/movegen.h"
 #include "movegen/perft.h"
-#include "movegen/tables.h"
 
 namespace {
 
@@ -87,15 +87,12 @@ bool fen_ok(const char* fen) {
     return true;
 }
 
-GameState* open_game(const char* fen) {
-    GameState* state = game_state_create();
-    game_state_set_table_size(state, 1); // perft needs no table
-    game_state_init(state);
-    read_fen(state, fen);
+void open_game(Game* game, const char* fen) {
+    game_init(game);
+    read_fen(game, fen);
     // Mark a check as a played position would have it, so the root generates evasions.
-    Board* board    = state->current_board;
-    board->in_check = uint8_t(king_attacked(board, state->side_to_move));
-    return state;
+    Board* board    = game->current_board;
+    board->in_check = uint8_t(king_attacked(board, game->side_to_move));
 }
 
 } // namespace
@@ -108,32 +105,34 @@ int tool_perft(int argc, char** argv) {
     if (!parse_depth(argv[1], &depth)) return usage("depth must be a whole number in range");
     if (!fen_ok(argv[0])) return usage("malformed FEN");
     init_tables();
-    GameState* state = open_game(argv[0]);
-    int mover        = state->side_to_move;
-    if (king_attacked(state->current_board, mover ^ 0x80)) {
-        game_state_destroy(state);
+    Game game_record;
+    Game* game = &game_record;
+    open_game(game, argv[0]);
+    int mover = game->side_to_move;
+    if (king_attacked(game->current_board, mover ^ 0x80)) {
+        game_destroy(game);
         return usage("the side not to move is in check");
     }
 
     auto start     = std::chrono::steady_clock::now();
     uint64_t total = depth == 0 ? 1 : 0;
     MoveList list;
-    generate_all(&list, state->current_board, mover);
+    generate_all(&list, game->current_board, mover);
     for (int i = 0; depth > 0 && i < list.count; ++i) {
-        make_move(state, list.moves[i]);
-        if (!king_attacked(state->current_board, mover)) {
-            uint64_t leaves = make_leaves ? perft_make(state, depth - 1) : perft(state, depth - 1);
+        make_move(game, list.moves[i]);
+        if (!king_attacked(game->current_board, mover)) {
+            uint64_t leaves = make_leaves ? perft_make(game, depth - 1) : perft(game, depth - 1);
             char text[8];
             std::printf("%s: %" PRIu64 "\n", move_uci(list.moves[i], text), leaves);
             total += leaves;
         }
-        take_back(state);
+        take_back(game);
     }
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("Nodes searched: %" PRIu64 "\n", total);
     std::printf("Time: %.0f ms\n", seconds * 1000);
     std::printf("Nodes/second: %.0f\n", seconds > 0 ? total / seconds : 0.0);
-    game_state_destroy(state);
+    game_destroy(game);
     return 0;
 }

@@ -7,25 +7,17 @@
 #include <cstring>
 #include <string>
 
-#include "engine/game_state.h"
+#include "board/tables.h"
 #include "engine/go.h"
 #include "engine/input_lines.h"
 #include "engine/options.h"
 #include "engine/pool.h"
 #include "engine/position.h"
 #include "engine/read_number.h"
-#include "movegen/tables.h"
+#include "search/trans_table.h"
+#include "search/worker.h"
 
 namespace {
-
-char output_buffer[65536];
-
-void print_diagnostic(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    std::vprintf(format, args);
-    va_end(args);
-}
 
 void print_identification() {
     std::printf("id name Tern %s %s\n", "v444 ZR", "(unknown)");
@@ -34,13 +26,11 @@ void print_identification() {
     std::printf("uciok\n");
 }
 
-void new_game(UciSession* session) {
-    // The old tables go first: two of them may not fit at once.
-    GameState* previous = session->state;
-    const RunState run  = previous ? previous->run : RunState{};
-    game_state_destroy(previous);
-    session->state = session_new_game(session);
-    if (previous) session->state->run = run;
+SearchWorker* main_worker(UciSession* session) {
+    SearchWorker* worker = worker_create(session->table);
+    worker->reporter     = session->reporter;
+    time_control_attach(&session->time, worker);
+    return worker;
 }
 
 // A line longer than the reader keeps is refused whole: a cut position would be another one.
@@ -67,7 +57,7 @@ bool dispatch(UciSession* session, const std::string& line) {
         options_set(session, tokens);
         break;
     case UciCommand::UCINEWGAME:
-        new_game(session);
+        session_new_game(session);
         break;
     case UciCommand::POSITION:
         position_command(session, tokens);
@@ -127,11 +117,12 @@ bool parse_setoption(const TokenList& tokens, OptionSetting* setting) {
 }
 
 void uci_print(const char* format, ...) {
+    char line[65536];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(output_buffer, sizeof(output_buffer), format, args);
+    std::vsnprintf(line, sizeof(line), format, args);
     va_end(args);
-    std::printf("%s", output_buffer);
+    std::printf("%s", line);
 }
 
 uint32_t hash_option_entries(uint64_t megabytes) {
@@ -142,39 +133,65 @@ uint32_t hash_option_entries(uint64_t megabytes) {
     return bytes / 24;
 }
 
-GameState* session_new_game(UciSession* session) {
-    GameState* state = game_state_create();
-    game_state_set_table_size(state, session->table_entries);
-    game_state_init(state);
-    return state;
+UciSession session_start(SearchPool* pool) {
+    UciSession session       = {};
+    session.time             = time_control_start();
+    session.reporter         = {nullptr, uci_print, nullptr};
+    session.table_entries    = DEFAULT_TABLE_ENTRIES;
+    session.move_overhead_ms = MOVE_OVERHEAD_MS;
+    session.multipv          = 1;
+    session.threads          = 1;
+    session.pool             = pool;
+    return session;
 }
 
-GameState* session_game(UciSession* session) {
-    if (!session->state) {
-        session->state = session_new_game(session);
+void session_new_game(UciSession* session) {
+    // The old tables go first: two of them may not fit at once.
+    SearchWorker* previous = session->worker;
+    const RunState run     = previous ? previous->run : run_state_start();
+    worker_destroy(previous);
+    tt_destroy(session->table);
+    session->table       = tt_create(tt_size_floor(session->table_entries));
+    session->time        = time_control_start();
+    session->worker      = main_worker(session);
+    session->worker->run = run;
+}
+
+SearchWorker* session_worker(UciSession* session) {
+    if (!session->worker) {
+        session_new_game(session);
         // Count the initial position, as a position command would.
-        GameState* state                                                  = session->state;
-        state->repetition_counts[state->current_board->hash_key & 0xFFFF] = 1;
+        game_count_position(&session->worker->game);
     }
-    return session->state;
+    return session->worker;
+}
+
+void session_resize_table(UciSession* session) {
+    const uint32_t size = tt_size_floor(session->table_entries);
+    if (!session->worker || (session->table && size == session->table->size)) return;
+    tt_destroy(session->table);
+    session->table               = tt_create(size);
+    session->worker->trans_table = session->table;
+}
+
+void session_end(UciSession* session) {
+    worker_destroy(session->worker);
+    tt_destroy(session->table);
+    session->worker = nullptr;
+    session->table  = nullptr;
 }
 
 int command_loop() {
-    default_output_hooks[0] = print_diagnostic;
-    default_output_hooks[1] = nullptr;
-    default_output_hooks[2] = nullptr;
     init_tables();
-    default_output_hooks[0] = nullptr;
-    default_output_hooks[1] = uci_print;
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     std::setvbuf(stdin, nullptr, _IONBF, 0);
 
     std::string line;
     SearchPool pool;
-    UciSession session = {nullptr, DEFAULT_TABLE_ENTRIES, MOVE_OVERHEAD_MS, 1, 1, &pool};
+    UciSession session = session_start(&pool);
     while (line_reader_next(standard_input(), &line) && dispatch(&session, line)) {
     }
     pool_destroy(&pool);
-    game_state_destroy(session.state);
+    session_end(&session);
     return 0;
 }

@@ -7,14 +7,20 @@
 
 #include "engine/time_control.h"
 #include "engine/tokens.h"
+#include "search/reporter.h"
 
-struct GameState;
 struct SearchPool;
+struct SearchWorker;
+struct TransTable;
 
-// What the command loop keeps between lines.
+// What the command loop keeps between lines: the main worker, the table all workers share,
+// the limits of the current go and where the main worker reports.
 struct UciSession {
-    GameState* state;         // none until the first ucinewgame, position or go
-    uint32_t table_entries;   // transposition-table entries for the next new game state
+    SearchWorker* worker; // none until the first ucinewgame, position or go
+    TransTable* table;    // made with the main worker, replaced by Hash
+    TimeControl time;
+    Reporter reporter;
+    uint32_t table_entries;   // transposition-table entries for the next new game
     int32_t move_overhead_ms; // the Move Overhead option, handed to every search
     int32_t multipv;          // the MultiPV option: lines each search reports
     int32_t threads;          // the Threads option: search workers, the main one included
@@ -55,7 +61,14 @@ void uci_print(const char* format, ...);
 
 // Table entries for a Hash option of `megabytes`, clamped to the advertised 1..1024 first.
 uint32_t hash_option_entries(uint64_t megabytes);
-// A game state from the initial position with the session's table size.
-GameState* session_new_game(UciSession* session);
-// The session's game state, created (initial position, counters set) when there is none.
-GameState* session_game(UciSession* session);
+// The session of an engine that has just started: no game yet, the options' defaults.
+UciSession session_start(SearchPool* pool);
+// A new game: a main worker from the initial position, a fresh table of the session's size
+// and fresh limits; the run state of the old main worker carries over.
+void session_new_game(UciSession* session);
+// The session's main worker, created (initial position, counted) when there is none.
+SearchWorker* session_worker(UciSession* session);
+// Hash: a table of the largest power of two not above the session's entries; one of that
+// size already in place is kept.
+void session_resize_table(UciSession* session);
+void session_end(UciSession* session);

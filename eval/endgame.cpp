@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "movegen/tables.h"
+#include "board/tables.h"
 
 namespace {
 

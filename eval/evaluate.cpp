@@ -2,12 +2,13 @@
 
 #include <cstring>
 
+#include "board/game.h"
 #include "board/prefetch.h"
-#include "engine/game_state.h"
 #include "eval/bit_sets.h"
 #include "eval/cache_keys.h"
 #include "eval/caches.h"
 #include "eval/endgame.h"
+#include "eval/evaluator.h"
 #include "eval/king_safety.h"
 #include "eval/pawn_structure.h"
 #include "eval/piece_terms.h"
@@ -212,9 +213,9 @@ Bitboard in_front(Bitboard pawns, int colour) { return colour == WHITE ? pawns <
 }
 
 // Near the fifty-move limit the game is heading for a draw.
-int fifty_move_fade(const GameState* state, int score) {
-    if (state->ply_count <= 0) return score;
-    int c = state->halfmove_clock[state->ply_count - 1];
+int fifty_move_fade(const Evaluator* eval, int score) {
+    if (eval->game->ply_count <= 0) return score;
+    int c = eval->game->halfmove_clock[eval->game->ply_count - 1];
     if (c <= 80) return score;
     if (c >= 100) return 0;
     return score * (100 - c) / 20;
@@ -229,14 +230,14 @@ void prefetch_entry(const TableCache* cache, uint64_t key) {
     prefetch(slot + sizeof(PieceTableEntry) - 1);
 }
 
-void prefetch_tables(const GameState* state, const Board* b, const Material& m) {
-    prefetch_entry(state->eval_cache[KING_TABLES], king_table_key(b, m.phase));
+void prefetch_tables(const Evaluator* eval, const Board* b, const Material& m) {
+    prefetch_entry(eval->table_caches[KING_TABLES], king_table_key(b, m.phase));
     if (b->piece_bb[ROOK_INDEX])
-        prefetch_entry(state->eval_cache[ROOK_TABLES],
+        prefetch_entry(eval->table_caches[ROOK_TABLES],
                        rook_table_key(b, m.kings[WHITE], m.kings[BLACK]));
-    if (b->piece_bb[KNIGHT_INDEX]) prefetch_entry(state->eval_cache[KNIGHT_TABLES], b->pawn_key);
+    if (b->piece_bb[KNIGHT_INDEX]) prefetch_entry(eval->table_caches[KNIGHT_TABLES], b->pawn_key);
     if (b->piece_bb[BISHOP_INDEX])
-        prefetch_entry(state->eval_cache[BISHOP_TABLES], bishop_table_key(b));
+        prefetch_entry(eval->table_caches[BISHOP_TABLES], bishop_table_key(b));
 }
 
 template <bool Traced> struct Tally {
@@ -259,9 +260,9 @@ template <bool Traced> struct Tally {
 // One instance per side to move: with the side a constant, the material counts stay in
 // registers and every colour-indexed read is fixed.
 template <bool Traced, int Side>
-int32_t evaluate_sum(GameState* state, int32_t alpha, int32_t beta, EvalTrace* trace) {
-    const Board* b = state->current_board;
-    pawn_cache_prefetch(state->pawn_cache, b->pawn_key);
+int32_t evaluate_sum(Evaluator* eval, int32_t alpha, int32_t beta, EvalTrace* trace) {
+    const Board* b = eval->game->current_board;
+    pawn_cache_prefetch(eval->pawn_cache, b->pawn_key);
     AttackSets attacks; // every set is assigned below; zeroing it here would cost a block fill
     Material m         = count_material(b, Side);
     const int kings[2] = {m.kings[WHITE], m.kings[BLACK]}; // for the routines out of line
@@ -273,7 +274,7 @@ int32_t evaluate_sum(GameState* state, int32_t alpha, int32_t beta, EvalTrace* t
         t.set("lone king", final_score);
         return t.leave("lone king");
     }
-    prefetch_tables(state, b, m);
+    prefetch_tables(eval, b, m);
 
     t.add("material", material_term(b, m));
     t.add("trading", trading_term(b, m, t.score));
@@ -281,71 +282,72 @@ int32_t evaluate_sum(GameState* state, int32_t alpha, int32_t beta, EvalTrace* t
     if (t.score + 1500 < alpha || t.score - 1500 > beta) return t.leave("lazy exit 1500");
 
     t.add("development", development_term(b, m));
-    t.add("castling", castling_term(b, state->root_board ? state->root_board : b, m));
-    const PawnRecord* record = pawn_structure(state->pawn_cache, b);
+    t.add("castling", castling_term(b, eval->root_board ? eval->root_board : b, m));
+    const PawnRecord* record = pawn_structure(eval->pawn_cache, b);
     t.add("pawn structure", pawn_structure_term(b, record, m));
     t.add("unstoppable passers", passer_runs(b, record, m, m.s) + passer_runs(b, record, m, m.o));
     if (m.pieces[WHITE] + m.pieces[BLACK] == 0) t.add("pawn race", pawn_race(b, record, m.s));
     if (alpha > t.score + 500 || beta < t.score - 500) return t.leave("lazy exit 500");
 
     t.add("blockade and holes", blockade_term(b, record, m));
-    int rooks   = rook_terms(state, record, kings, attacks.rooks, nullptr);
-    int knights = knight_terms(state, record, kings, attacks.knights);
-    int bishops = bishop_terms(state, record, kings, attacks.bishops, attacks.bishop_xrays);
-    queen_attacks(state, record, kings, attacks.queens, nullptr);
+    int rooks   = rook_terms(eval, record, kings, attacks.rooks, nullptr);
+    int knights = knight_terms(eval, record, kings, attacks.knights);
+    int bishops = bishop_terms(eval, record, kings, attacks.bishops, attacks.bishop_xrays);
+    queen_attacks(eval, record, kings, attacks.queens, nullptr);
     t.add("rooks", m.sign * rooks);
     t.add("knights", m.sign * knights);
     t.add("bishops", m.sign * bishops);
     attacks.pawns[WHITE] = white_pawn_attack_set(board_pieces(b, WHITE, PAWN_INDEX));
     attacks.pawns[BLACK] = black_pawn_attack_set(board_pieces(b, BLACK, PAWN_INDEX));
-    t.add("king", m.sign * king_term(state, record, m.phase, &attacks));
+    t.add("king", m.sign * king_term(eval, record, m.phase, &attacks));
     t.add("mobility and space", mobility_term(attacks, m));
     int pieces = m.pieces[WHITE] + m.pieces[BLACK];
     if (pieces == 1 || pieces == 2) t.set("few-piece scaling", few_piece_scaling(b, m.s, t.score));
-    t.set("fifty-move fade", fifty_move_fade(state, t.score));
+    t.set("fifty-move fade", fifty_move_fade(eval, t.score));
     return t.leave(nullptr);
 }
 
 } // namespace
 
-int32_t evaluate(GameState* state, int colour, int32_t alpha, int32_t beta) {
-    return colour ? evaluate_sum<false, BLACK>(state, alpha, beta, nullptr)
-                  : evaluate_sum<false, WHITE>(state, alpha, beta, nullptr);
+int32_t evaluate(Evaluator* eval, int colour, int32_t alpha, int32_t beta) {
+    return colour ? evaluate_sum<false, BLACK>(eval, alpha, beta, nullptr)
+                  : evaluate_sum<false, WHITE>(eval, alpha, beta, nullptr);
 }
 
-int32_t evaluate_traced(GameState* state, int colour, int32_t alpha, int32_t beta,
+int32_t evaluate_traced(Evaluator* eval, int colour, int32_t alpha, int32_t beta,
                         EvalTrace* trace) {
     trace->count = 0;
     trace->exit  = nullptr;
-    return colour ? evaluate_sum<true, BLACK>(state, alpha, beta, trace)
-                  : evaluate_sum<true, WHITE>(state, alpha, beta, trace);
+    return colour ? evaluate_sum<true, BLACK>(eval, alpha, beta, trace)
+                  : evaluate_sum<true, WHITE>(eval, alpha, beta, trace);
 }
 
-void prepare_root_evaluation(GameState* state) {
-    std::memset(state->root_eval_tables, 0, sizeof state->root_eval_tables);
-    const Board* b           = state->current_board;
-    const PawnRecord* record = pawn_structure(state->pawn_cache, b);
+void prepare_root_evaluation(Evaluator* eval) {
+    std::memset(eval->root_eval_tables, 0, sizeof eval->root_eval_tables);
+    const Board* b           = eval->game->current_board;
+    const PawnRecord* record = pawn_structure(eval->pawn_cache, b);
     int kings[2]             = {bit_low(board_pieces(b, WHITE, KING_INDEX)),
                                 bit_low(board_pieces(b, BLACK, KING_INDEX))};
     // Only for their side effect: the tables of the root position land in the caches.
     AttackSets unused{};
-    rook_terms(state, record, kings, unused.rooks, nullptr);
-    knight_terms(state, record, kings, unused.knights);
-    bishop_terms(state, record, kings, unused.bishops, unused.bishop_xrays);
+    rook_terms(eval, record, kings, unused.rooks, nullptr);
+    knight_terms(eval, record, kings, unused.knights);
+    bishop_terms(eval, record, kings, unused.bishops, unused.bishop_xrays);
 
     const struct {
         int block;
         TableCache* cache;
         uint64_t key;
     } sources[] = {
-        {KNIGHT_INDEX, state->eval_cache[KNIGHT_TABLES], b->pawn_key},
-        {BISHOP_INDEX, state->eval_cache[BISHOP_TABLES], bishop_table_key(b)},
-        {ROOK_INDEX, state->eval_cache[ROOK_TABLES], rook_table_key(b, kings[WHITE], kings[BLACK])},
+        {KNIGHT_INDEX, eval->table_caches[KNIGHT_TABLES], b->pawn_key},
+        {BISHOP_INDEX, eval->table_caches[BISHOP_TABLES], bishop_table_key(b)},
+        {ROOK_INDEX, eval->table_caches[ROOK_TABLES],
+         rook_table_key(b, kings[WHITE], kings[BLACK])},
     };
     for (const auto& src : sources) {
         const PieceTableEntry* e = table_cache_probe(src.cache, src.key);
         if (!e) continue;
-        std::memcpy(state->root_eval_tables[src.block][WHITE], e->white_table, 64);
-        std::memcpy(state->root_eval_tables[src.block][BLACK], e->black_table, 64);
+        std::memcpy(eval->root_eval_tables[src.block][WHITE], e->white_table, 64);
+        std::memcpy(eval->root_eval_tables[src.block][BLACK], e->black_table, 64);
     }
 }

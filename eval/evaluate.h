@@ -3,12 +3,12 @@
 
 #include <cstdint>
 
-struct GameState;
+struct Evaluator;
 
 // colour: 0 white, 0x80 black (the side to move).
-int32_t evaluate(GameState* state, int colour, int32_t alpha, int32_t beta);
+int32_t evaluate(Evaluator* eval, int colour, int32_t alpha, int32_t beta);
 // Fills root_eval_tables for move ordering; once per search.
-void prepare_root_evaluation(GameState* state);
+void prepare_root_evaluation(Evaluator* eval);
 
 // What one evaluation added up, term by term, for the eval tool and tests. The plain
 // evaluate records nothing and pays nothing for this.
@@ -22,5 +22,4 @@ struct EvalTrace {
     int32_t count;
     const char* exit; // the rule that returned early, or null after the full sum
 };
-int32_t evaluate_traced(GameState* state, int colour, int32_t alpha, int32_t beta,
-                        EvalTrace* trace);
+int32_t evaluate_traced(Evaluator* eval, int colour, int32_t alpha, int32_t beta, EvalTrace* trace);

@@ -6,10 +6,11 @@
 #include <smmintrin.h>
 #endif
 
-#include "engine/game_state.h"
+#include "board/game.h"
+#include "board/tables.h"
 #include "eval/bit_sets.h"
 #include "eval/cache_keys.h"
-#include "movegen/tables.h"
+#include "eval/evaluator.h"
 
 // clang-format off
 const int32_t attacker_weight[32] = {
@@ -141,9 +142,9 @@ void king_tables_build(const PawnRecord* record, int phase, PieceTableEntry* ent
     blend_towards_centre(entry->black_table, phase);
 }
 
-const PieceTableEntry* king_tables(GameState* state, const PawnRecord* record, int phase) {
-    TableCache* cache = state->eval_cache[KING_TABLES];
-    uint64_t key      = king_table_key(state->current_board, phase);
+const PieceTableEntry* king_tables(Evaluator* eval, const PawnRecord* record, int phase) {
+    TableCache* cache = eval->table_caches[KING_TABLES];
+    uint64_t key      = king_table_key(eval->game->current_board, phase);
     if (const PieceTableEntry* hit = table_cache_find(cache, key)) return hit;
     // Built straight into the key's slot: what building a copy and storing it would leave.
     PieceTableEntry* entry = cache ? table_cache_slot(cache, key) : &table_build_scratch;
@@ -152,12 +153,11 @@ const PieceTableEntry* king_tables(GameState* state, const PawnRecord* record, i
     return entry;
 }
 
-int32_t king_term(GameState* state, const PawnRecord* record, int phase,
-                  const AttackSets* attacks) {
-    const Board* board            = state->current_board;
+int32_t king_term(Evaluator* eval, const PawnRecord* record, int phase, const AttackSets* attacks) {
+    const Board* board            = eval->game->current_board;
     int wk                        = bit_low(board_pieces(board, WHITE, KING_INDEX));
     int bk                        = bit_low(board_pieces(board, BLACK, KING_INDEX));
-    const PieceTableEntry* tables = king_tables(state, record, phase);
+    const PieceTableEntry* tables = king_tables(eval, record, phase);
     int32_t score                 = tables->white_table[wk] - tables->black_table[bk];
     if (phase < 9) return score;
 

@@ -2,10 +2,11 @@
 
 #include <cstring>
 
-#include "engine/game_state.h"
+#include "board/game.h"
+#include "board/tables.h"
 #include "eval/bit_sets.h"
 #include "eval/cache_keys.h"
-#include "movegen/tables.h"
+#include "eval/evaluator.h"
 
 namespace {
 
@@ -415,14 +416,14 @@ void rook_tables_build(const Board* board, const PawnRecord* record, const int k
     rook_pawn_terms(entry, record, wp, bp);
 }
 
-int32_t knight_terms(GameState* state, const PawnRecord* record, const int kings[2],
+int32_t knight_terms(Evaluator* eval, const PawnRecord* record, const int kings[2],
                      Bitboard attacks[2]) {
     (void)kings;
-    const Board* board = state->current_board;
+    const Board* board = eval->game->current_board;
     attacks[WHITE] = attacks[BLACK] = 0;
     if (!board->piece_bb[KNIGHT_INDEX]) return 0;
     const PieceTableEntry* e =
-        tables_for(state->eval_cache[KNIGHT_TABLES], board->pawn_key,
+        tables_for(eval->table_caches[KNIGHT_TABLES], board->pawn_key,
                    [&](PieceTableEntry* out) { knight_tables_build(board, record, out); });
     int32_t score = 0;
     for (int c = WHITE; c <= BLACK; c++) {
@@ -464,28 +465,28 @@ void bishop_tables_fill(const Board* board, const PawnRecord* record, PieceTable
 
 } // namespace
 
-int32_t bishop_terms(GameState* state, const PawnRecord* record, const int kings[2],
+int32_t bishop_terms(Evaluator* eval, const PawnRecord* record, const int kings[2],
                      Bitboard attacks[2], Bitboard xrays[2]) {
     (void)kings;
-    const Board* board = state->current_board;
+    const Board* board = eval->game->current_board;
     attacks[WHITE] = attacks[BLACK] = xrays[WHITE] = xrays[BLACK] = 0;
     if (!board->piece_bb[BISHOP_INDEX]) return 0;
     const PieceTableEntry* e =
-        tables_for(state->eval_cache[BISHOP_TABLES], bishop_table_key(board),
+        tables_for(eval->table_caches[BISHOP_TABLES], bishop_table_key(board),
                    [&](PieceTableEntry* out) { bishop_tables_fill(board, record, out); });
     Bitboard occ = board_occupied(board);
     return bishop_side_score(board, e->white_table, WHITE, occ, attacks[WHITE], xrays[WHITE]) -
            bishop_side_score(board, e->black_table, BLACK, occ, attacks[BLACK], xrays[BLACK]);
 }
 
-int32_t rook_terms(GameState* state, const PawnRecord* record, const int kings[2],
+int32_t rook_terms(Evaluator* eval, const PawnRecord* record, const int kings[2],
                    Bitboard attacks[2], Bitboard xrays[2]) {
-    const Board* board = state->current_board;
+    const Board* board = eval->game->current_board;
     attacks[WHITE] = attacks[BLACK] = 0;
     if (xrays) xrays[WHITE] = xrays[BLACK] = 0;
     if (!board->piece_bb[ROOK_INDEX]) return 0;
     const PieceTableEntry* e = tables_for(
-        state->eval_cache[ROOK_TABLES], rook_table_key(board, kings[WHITE], kings[BLACK]),
+        eval->table_caches[ROOK_TABLES], rook_table_key(board, kings[WHITE], kings[BLACK]),
         [&](PieceTableEntry* out) { rook_tables_build(board, record, kings, out); });
     Bitboard occ = board_occupied(board);
     return rook_side_score(board, e->white_table, WHITE, occ, attacks[WHITE],
@@ -494,11 +495,11 @@ int32_t rook_terms(GameState* state, const PawnRecord* record, const int kings[2
                            xrays ? &xrays[BLACK] : nullptr);
 }
 
-int32_t queen_attacks(GameState* state, const PawnRecord* record, const int kings[2],
+int32_t queen_attacks(Evaluator* eval, const PawnRecord* record, const int kings[2],
                       Bitboard attacks[2], Bitboard xrays[2]) {
     (void)record;
     (void)kings;
-    const Board* board = state->current_board;
+    const Board* board = eval->game->current_board;
     Bitboard queens    = board->piece_bb[QUEEN_INDEX];
     attacks[WHITE] = attacks[BLACK] = 0;
     if (xrays) xrays[WHITE] = xrays[BLACK] = 0;

@@ -8,7 +8,7 @@
 #include "eval/caches.h"
 #include "eval/pawn_structure.h"
 
-struct GameState;
+struct Evaluator;
 
 // Per-evaluation attack sets by colour; each piece routine sets its own (to 0 without such
 // pieces). Only the bishops' x-rays are kept: they score, the rooks' and queens' would not
@@ -23,15 +23,15 @@ struct AttackSets {
 };
 
 // kings: [0] white king square, [1] black king square.
-int32_t knight_terms(GameState* state, const PawnRecord* record, const int kings[2],
+int32_t knight_terms(Evaluator* eval, const PawnRecord* record, const int kings[2],
                      Bitboard attacks[2]);
-int32_t bishop_terms(GameState* state, const PawnRecord* record, const int kings[2],
+int32_t bishop_terms(Evaluator* eval, const PawnRecord* record, const int kings[2],
                      Bitboard attacks[2], Bitboard xrays[2]);
 // The rooks' and queens' x-ray sets are read by nobody; a null xrays skips them.
-int32_t rook_terms(GameState* state, const PawnRecord* record, const int kings[2],
+int32_t rook_terms(Evaluator* eval, const PawnRecord* record, const int kings[2],
                    Bitboard attacks[2], Bitboard xrays[2]);
 // Only fills the queens' attack and x-ray sets (xrays may be null); always 0.
-int32_t queen_attacks(GameState* state, const PawnRecord* record, const int kings[2],
+int32_t queen_attacks(Evaluator* eval, const PawnRecord* record, const int kings[2],
                       Bitboard attacks[2], Bitboard xrays[2]);
 
 // Table construction on a cache miss; both colours, the entry's key left alone.

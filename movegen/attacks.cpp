@@ -1,5 +1,5 @@
+#include "board/tables.h"
 #include "movegen/movegen.h"
-#include "movegen/tables.h"
 
 Bitboard attack_map(const Board* board, int colour) {
     int c           = colour >> 7;

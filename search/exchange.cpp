@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "movegen/tables.h"
+#include "board/tables.h"
 
 namespace {
 // Attackers of the square among the pieces still standing on `occupied`. Pawns of a colour

@@ -2,8 +2,8 @@
 // Amounts are in eighths of a ply; a negative amount is a reduction.
 #pragma once
 
-#include "engine/game_state.h"
 #include "search/node.h"
+#include "search/worker.h"
 
 // A pawn reaching the seventh rank (its own direction) with the square ahead free.
 inline int pawn_push_extension(const Board* board, Move move, int depth) {
@@ -25,11 +25,11 @@ inline int late_move_reduction(const NodeContext& node, Move move, int32_t order
 
 // After the move is made: a quiet, non-checking move with a poor history in a node that
 // stands no better than alpha. Lifts the history entry to 50 so it is not reduced forever.
-inline int history_reduction(GameState* state, const NodeContext& node, Move move) {
-    if (move_is_capture(move) || state->current_board->in_check) return 0;
+inline int history_reduction(SearchWorker* worker, const NodeContext& node, Move move) {
+    if (move_is_capture(move) || worker->game.current_board->in_check) return 0;
     if (node.static_eval > node.alpha + 24) return 0;
     int32_t& history =
-        state->order_bias[move_colour(move)][type_to_index[move_piece(move)]][move_to(move)];
+        worker->order_bias[move_colour(move)][type_to_index[move_piece(move)]][move_to(move)];
     if (history >= 50) return 0;
     history = 50;
     return -8;

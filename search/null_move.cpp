@@ -2,10 +2,10 @@
 #include "search/null_move.h"
 
 #include "board/board.h"
-#include "engine/game_state.h"
 #include "search/search.h"
 #include "search/search_common.h"
 #include "search/trans_table.h"
+#include "search/worker.h"
 
 namespace {
 
@@ -21,11 +21,11 @@ bool both_sides_have_safe_push(const Board* board) {
     return ((black >> 8) & ~(occupied | white_attacks)) != 0;
 }
 
-bool null_move_allowed(const GameState* state, const NodeContext& node, bool avoid_null) {
+bool null_move_allowed(const SearchWorker* worker, const NodeContext& node, bool avoid_null) {
     if (avoid_null || node.pv_node || node.in_check || node.prev_in_check) return false;
     if (move_is_null(node.last)) return false;
     if (node.beta < -99000 || node.beta > 99000) return false;
-    const Board* board     = state->current_board;
+    const Board* board     = worker->game.current_board;
     Bitboard minors_majors = board->piece_bb[KNIGHT_INDEX] | board->piece_bb[BISHOP_INDEX] |
                              board->piece_bb[ROOK_INDEX] | board->piece_bb[QUEEN_INDEX];
     if (!minors_majors || !board->piece_bb[PAWN_INDEX]) return false;
@@ -35,53 +35,53 @@ bool null_move_allowed(const GameState* state, const NodeContext& node, bool avo
     return both_sides_have_safe_push(board);
 }
 
-void make_null_move(GameState* state) {
-    int ply                        = state->ply_count;
-    state->move_history[ply]       = NULL_MOVE;
-    state->halfmove_clock[ply + 1] = state->halfmove_clock[ply] + 1;
-    state->ply_count               = ply + 1;
-    Board* next                    = state->current_board + 1;
-    *next                          = *state->current_board;
-    state->current_board           = next;
-    state->side_to_move ^= BLACK_BIT;
+void make_null_move(SearchWorker* worker) {
+    int ply                              = worker->game.ply_count;
+    worker->game.move_history[ply]       = NULL_MOVE;
+    worker->game.halfmove_clock[ply + 1] = worker->game.halfmove_clock[ply] + 1;
+    worker->game.ply_count               = ply + 1;
+    Board* next                          = worker->game.current_board + 1;
+    *next                                = *worker->game.current_board;
+    worker->game.current_board           = next;
+    worker->game.side_to_move ^= BLACK_BIT;
     next->hash_key ^= side_key;
-    ++state->repetition_counts[next->hash_key & 0xFFFF];
+    ++worker->game.repetition_counts[next->hash_key & 0xFFFF];
 }
 
-void take_back_null_move(GameState* state) {
-    state->side_to_move ^= BLACK_BIT;
-    --state->repetition_counts[state->current_board->hash_key & 0xFFFF];
-    --state->ply_count;
-    --state->current_board;
+void take_back_null_move(SearchWorker* worker) {
+    worker->game.side_to_move ^= BLACK_BIT;
+    --worker->game.repetition_counts[worker->game.current_board->hash_key & 0xFFFF];
+    --worker->game.ply_count;
+    --worker->game.current_board;
 }
 
 } // namespace
 
-NullMoveResult try_null_move(GameState* state, const NodeContext& node, bool avoid_null) {
+NullMoveResult try_null_move(SearchWorker* worker, const NodeContext& node, bool avoid_null) {
     NullMoveResult result = {false, 0, false, 0};
-    if (!null_move_allowed(state, node, avoid_null)) return result;
+    if (!null_move_allowed(worker, node, avoid_null)) return result;
 
-    make_null_move(state);
+    make_null_move(worker);
     // The pass costs three plies below six plies of depth, four from six on.
     int32_t s =
         node.depth >= 48
-            ? -search(state, node.horizon - 24, node.depth - 32, -node.beta, -node.beta + 1)
-            : -search(state, node.horizon - 16, node.depth - 24, -node.beta, -node.beta + 1);
-    take_back_null_move(state);
+            ? -search(worker, node.horizon - 24, node.depth - 32, -node.beta, -node.beta + 1)
+            : -search(worker, node.horizon - 16, node.depth - 24, -node.beta, -node.beta + 1);
+    take_back_null_move(worker);
 
     if (s >= node.beta && s >= -99000 && s <= 99000) {
-        if (!state->abort_flag)
-            tt_store(state->trans_table, node.key, node.depth / 8, s, BOUND_LOWER, NULL_MOVE);
+        if (!worker->abort_flag)
+            tt_store(worker->trans_table, node.key, node.depth / 8, s, BOUND_LOWER, NULL_MOVE);
         result.cutoff = true;
         result.score  = s;
         return result;
     }
-    Move threat = ply_slot(state->best_move, node.ply + 1);
-    if (!move_is_capture(threat)) ply_slot(state->threat_move, node.ply + 1) = threat;
+    Move threat = ply_slot(worker->best_move, node.ply + 1);
+    if (!move_is_capture(threat)) ply_slot(worker->threat_move, node.ply + 1) = threat;
     if ((s < -99000 || s > 99000) && node.depth <= 40) {
         result.mate_threat = true;
         result.extension   = 8;
-        if (s > 98999) ply_slot(state->mate_killer, node.ply + 1) = threat;
+        if (s > 98999) ply_slot(worker->mate_killer, node.ply + 1) = threat;
     }
     return result;
 }

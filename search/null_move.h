@@ -5,7 +5,7 @@
 
 #include "search/node.h"
 
-struct GameState;
+struct SearchWorker;
 
 struct NullMoveResult {
     bool cutoff;
@@ -14,4 +14,4 @@ struct NullMoveResult {
     int extension;    // 8 with a mate threat, else 0
 };
 
-NullMoveResult try_null_move(GameState* state, const NodeContext& node, bool avoid_null);
+NullMoveResult try_null_move(SearchWorker* worker, const NodeContext& node, bool avoid_null);

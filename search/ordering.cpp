@@ -1,8 +1,8 @@
 #include "search/ordering.h"
 
-#include "engine/game_state.h"
 #include "movegen/movegen.h"
 #include "search/exchange.h"
+#include "search/worker.h"
 
 namespace {
 using SquareTable = int8_t[64];
@@ -80,36 +80,36 @@ struct NodeMoves {
     int promotion_square; // target of the opponent's promotion, -1 without one
 };
 
-NodeMoves node_moves(const GameState* state, int ply, Move hash_move, Move last, Move earlier,
+NodeMoves node_moves(const SearchWorker* worker, int ply, Move hash_move, Move last, Move earlier,
                      int colour) {
     NodeMoves node{};
     node.hash    = packed(hash_move);
-    node.mate    = packed(state->mate_killer[ply - 1]);
-    node.killer1 = packed(state->killer1[ply - 1]);
-    node.killer2 = packed(state->killer2[ply - 1]);
-    node.threat  = packed(state->threat_move[ply - 1]);
-    if (!move_is_null(last)) node.counter = packed(state->countermove[table_index(last, colour)]);
+    node.mate    = packed(worker->mate_killer[ply - 1]);
+    node.killer1 = packed(worker->killer1[ply - 1]);
+    node.killer2 = packed(worker->killer2[ply - 1]);
+    node.threat  = packed(worker->threat_move[ply - 1]);
+    if (!move_is_null(last)) node.counter = packed(worker->countermove[table_index(last, colour)]);
     if (!move_is_null(earlier))
-        node.followup = packed(state->followup[table_index(earlier, colour)]);
+        node.followup = packed(worker->followup[table_index(earlier, colour)]);
     if (ply >= 4) {
-        node.killer1_up = packed(state->killer1[ply - 3]);
-        node.killer2_up = packed(state->killer2[ply - 3]);
+        node.killer1_up = packed(worker->killer1[ply - 3]);
+        node.killer2_up = packed(worker->killer2[ply - 3]);
     }
     node.promotion_square = !move_is_null(last) && move_is_promotion(last) ? move_to(last) : -1;
     return node;
 }
 
-int32_t base_score(const GameState* state, Move move) {
+int32_t base_score(const SearchWorker* worker, Move move) {
     const int colour = move_colour(move);
     const int piece  = type_to_index[move_piece(move)];
     const int from = move_from(move), to = move_to(move);
     const int8_t(&order)[64] = ordering_tables.value[piece][colour];
-    const int8_t(&root)[64]  = state->root_eval_tables[piece][colour];
+    const int8_t(&root)[64]  = worker->eval.root_eval_tables[piece][colour];
     return order[to] - order[from] + root[to] - root[from];
 }
 
 // Rules 8a to 8g: moves that are neither tactical nor hash, mate or ply killers.
-int32_t quiet_score(const GameState* state, const NodeMoves& node, Move move) {
+int32_t quiet_score(const SearchWorker* worker, const NodeMoves& node, Move move) {
     const uint64_t m  = packed(move);
     const bool castle = move_is_castle(move);
     const int colour  = move_colour(move);
@@ -117,9 +117,9 @@ int32_t quiet_score(const GameState* state, const NodeMoves& node, Move move) {
     if (m != node.counter && m != node.followup && m != node.killer1_up && m != node.killer2_up &&
         !castle)
         return rank_score(colour, move_from(move), move_to(move));
-    int32_t base = base_score(state, move);
+    int32_t base = base_score(worker, move);
     const int32_t history =
-        state->order_bias[colour][type_to_index[move_piece(move)]][move_to(move)];
+        worker->order_bias[colour][type_to_index[move_piece(move)]][move_to(move)];
     if (history < 75) base += 4 * (history - 100);
     if (m == node.counter) return base + 1000;
     if (m == node.followup) return base + 1080;
@@ -129,33 +129,33 @@ int32_t quiet_score(const GameState* state, const NodeMoves& node, Move move) {
     return base + 500; // castling
 }
 
-int32_t move_score(const GameState* state, const NodeMoves& node, Move move) {
+int32_t move_score(const SearchWorker* worker, const NodeMoves& node, Move move) {
     const uint64_t m = packed(move);
-    if (m == node.hash) return base_score(state, move) + 100000;
-    if (m == node.mate) return base_score(state, move) + 99900;
-    if (move_to(move) == node.promotion_square) return base_score(state, move) + 2100;
+    if (m == node.hash) return base_score(worker, move) + 100000;
+    if (m == node.mate) return base_score(worker, move) + 99900;
+    if (move_to(move) == node.promotion_square) return base_score(worker, move) + 2100;
     if (move_is_promotion(move))
-        return base_score(state, move) + 1150 + type_value(move_promotion(move) & 0x3F);
+        return base_score(worker, move) + 1150 + type_value(move_promotion(move) & 0x3F);
     if (move_is_capture(move)) {
-        const int exchange = static_exchange(state->current_board, move);
-        const int32_t base = base_score(state, move);
+        const int exchange = static_exchange(worker->game.current_board, move);
+        const int32_t base = base_score(worker, move);
         return exchange >= 0 ? base + 1100 + exchange : base + exchange;
     }
-    if (m == node.killer1) return base_score(state, move) + 1100;
-    if (m == node.killer2) return base_score(state, move) + 1090;
-    return quiet_score(state, node, move);
+    if (m == node.killer1) return base_score(worker, move) + 1100;
+    if (m == node.killer2) return base_score(worker, move) + 1090;
+    return quiet_score(worker, node, move);
 }
 } // namespace
 
 const int8_t (&ordering_pst)[6][2][64] = ordering_tables.value;
 
-void score_moves(GameState* state, int ply, Move hash_move, Move last, Move earlier,
+void score_moves(SearchWorker* worker, int ply, Move hash_move, Move last, Move earlier,
                  const MoveList* list, int32_t* scores, int32_t* indices) {
     if (list->count <= 0) return;
     const int colour     = move_colour(list->moves[0]);
-    const NodeMoves node = node_moves(state, ply, hash_move, last, earlier, colour);
+    const NodeMoves node = node_moves(worker, ply, hash_move, last, earlier, colour);
     for (int i = 0; i < list->count; ++i) {
-        scores[i]  = move_score(state, node, list->moves[i]);
+        scores[i]  = move_score(worker, node, list->moves[i]);
         indices[i] = i;
     }
 }

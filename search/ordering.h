@@ -5,7 +5,7 @@
 
 #include "board/move.h"
 
-struct GameState;
+struct SearchWorker;
 struct MoveList;
 
 // [piece index][colour][square]; the black tables mirror the white ones top to bottom.
@@ -15,10 +15,8 @@ extern const int8_t (&ordering_pst)[6][2][64];
 // scores[i] for move i, indices[i] = i. The per-ply tables of ply p are read at slot p - 1
 // (killer1, killer2, mate_killer, threat_move). last is the opponent's last move, earlier
 // the side's own move two plies back; either may be the null move.
-void score_moves(GameState* state, int ply, Move hash_move, Move last, Move earlier,
+void score_moves(SearchWorker* worker, int ply, Move hash_move, Move last, Move earlier,
                  const MoveList* list, int32_t* scores, int32_t* indices);
 
-// The score array the comparator reads; set by sort_move_indices.
-extern const int32_t* sort_scores;
 // Stable descending sort of indices[0..count) by scores; allocates nothing.
 void sort_move_indices(const int32_t* scores, int32_t* indices, int count);

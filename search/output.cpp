@@ -6,12 +6,11 @@
 
 #include "board/make_move.h"
 #include "board/repetition.h"
-#include "engine/game_state.h"
-#include "engine/time_control.h"
 #include "search/root_moves.h"
 #include "search/search.h"
+#include "search/search_clock.h"
 #include "search/trans_table.h"
-
+#include "search/worker.h"
 
 namespace {
 // One output line assembled before it goes to its hook, so a line is written at once.
@@ -32,10 +31,10 @@ struct Line {
 
 void line_send(OutputHook hook, const Line& line) { hook("%s", line.text); }
 
-long long nodes(const GameState* state) { return (long long)total_nodes(state); }
+long long nodes(const SearchWorker* worker) { return (long long)total_nodes(worker); }
 
-double elapsed_seconds(const GameState* state) {
-    return double(clock_us() - state->search_start_us) / 1e6;
+double elapsed_seconds(const SearchWorker* worker) {
+    return double(clock_us() - worker->clock.start_us) / 1e6;
 }
 
 double hundredths(int32_t score) { return score / 100.0; }
@@ -65,19 +64,19 @@ const char* san(Move move, const MoveList* list, char* buffer) {
 }
 
 // The line of ply `ply` from position `first` on, short algebraic without a list.
-void add_line_tail(Line* line, GameState* state, int ply, int first) {
+void add_line_tail(Line* line, SearchWorker* worker, int ply, int first) {
     char buffer[16];
-    for (int i = first; i < state->pv_length[ply]; ++i)
-        line_add(line, "%-6s ", san(pv_entry(state, ply, i), nullptr, buffer));
-    if (state->pv_tt_cut[ply]) line_add(line, "<H>");
+    for (int i = first; i < worker->pv_length[ply]; ++i)
+        line_add(line, "%-6s ", san(pv_entry(worker, ply, i), nullptr, buffer));
+    if (worker->pv_tt_cut[ply]) line_add(line, "<H>");
 }
 
-void add_progress(Line* line, GameState* state, int depth, int32_t score, double ratio, Move first,
-                  const MoveList* list) {
+void add_progress(Line* line, SearchWorker* worker, int depth, int32_t score, double ratio,
+                  Move first, const MoveList* list) {
     char buffer[16];
     line_add(line, "[%2d] %+7.2f % 7.2f %8lld   (EBR = %5.2f)    %2d /%2d %-6s ", depth,
-             hundredths(score), elapsed_seconds(state), nodes(state), ratio,
-             state->pv_length[0] - state->pv_extra[0], state->pv_extra[0],
+             hundredths(score), elapsed_seconds(worker), nodes(worker), ratio,
+             worker->pv_length[0] - worker->pv_extra[0], worker->pv_extra[0],
              san(first, list, buffer));
 }
 
@@ -93,98 +92,102 @@ double report_ratio(RootMoves* root) {
 }
 
 // Milliseconds since the go, which a ponderhit does not reset (unlike the search clock).
-int64_t report_ms(const GameState* state) { return (clock_us() - state->report_start_us) / 1000; }
+int64_t report_ms(const SearchWorker* worker) {
+    return (clock_us() - worker->clock.report_start_us) / 1000;
+}
 
-void send_uci_lines(GameState* state, int depth, const ReportLine* lines, int count) {
-    const int64_t ms   = report_ms(state);
-    const long long nps = (long long)(total_nodes(state) * 1000 / (ms > 0 ? ms : 1));
-    const int hashfull = tt_hashfull(state->trans_table);
+void send_uci_lines(SearchWorker* worker, int depth, const ReportLine* lines, int count) {
+    const int64_t ms    = report_ms(worker);
+    const long long nps = (long long)(total_nodes(worker) * 1000 / (ms > 0 ? ms : 1));
+    const int hashfull  = tt_hashfull(worker->trans_table);
     for (int i = 0; i < count; ++i) {
         Line line;
         char score[SCORE_FIELD_SIZE];
         line_add(&line,
                  "info depth %d seldepth %d multipv %d score %s nodes %lld nps %lld time %lld "
                  "hashfull %d pv",
-                 depth, state->seldepth_reached > depth ? state->seldepth_reached : depth, i + 1,
-                 score_field(lines[i].score, score), nodes(state), nps, (long long)ms, hashfull);
+                 depth, worker->seldepth_reached > depth ? worker->seldepth_reached : depth, i + 1,
+                 score_field(lines[i].score, score), nodes(worker), nps, (long long)ms, hashfull);
         for (int m = 0; m < lines[i].length; ++m) {
             line_add(&line, " ");
             add_uci_move(&line, lines[i].moves[m]);
         }
         line_add(&line, "\n");
-        line_send(state->uci_output, line);
+        line_send(worker->reporter.uci, line);
     }
 }
 
-void send_log(GameState* state, const RootMoves* root, int depth, int32_t score) {
+void send_log(SearchWorker* worker, const RootMoves* root, int depth, int32_t score) {
     Line line;
     char buffer[16];
     line_add(&line, "%d %d %lld %lld ", depth, score,
-             (long long)((clock_us() - state->search_start_us) / 10000), nodes(state));
-    for (int i = 0; i < state->pv_length[0]; ++i)
-        line_add(&line, "%s ", san(pv_entry(state, 0, i), &root->list, buffer));
+             (long long)((clock_us() - worker->clock.start_us) / 10000), nodes(worker));
+    for (int i = 0; i < worker->pv_length[0]; ++i)
+        line_add(&line, "%s ", san(pv_entry(worker, 0, i), &root->list, buffer));
     line_add(&line, "\n");
-    line_send(state->log_output, line);
+    line_send(worker->reporter.log, line);
 }
 
-void send_statistics(GameState* state) {
-    const double visited     = double(state->nodes_visited);
-    const double evaluated   = double(state->positions_evaluated);
-    const int64_t micros     = clock_us() - state->search_start_us;
-    const double hit_percent = state->nodes_visited > 0 ? double(state->tt_hits) * 100.0 / visited : 0.0;
-    const double rate        = micros > 0 ? visited * 1000000.0 / double(micros) : 0.0;
-    const double branching   = state->positions_evaluated > 0 ? float(visited / evaluated) : 0.0;
-    state->diagnostic_output(
+void send_statistics(SearchWorker* worker) {
+    const double visited   = double(worker->nodes_visited);
+    const double evaluated = double(worker->positions_evaluated);
+    const int64_t micros   = clock_us() - worker->clock.start_us;
+    const double hit_percent =
+        worker->nodes_visited > 0 ? double(worker->tt_hits) * 100.0 / visited : 0.0;
+    const double rate      = micros > 0 ? visited * 1000000.0 / double(micros) : 0.0;
+    const double branching = worker->positions_evaluated > 0 ? float(visited / evaluated) : 0.0;
+    worker->reporter.diagnostic(
         "%lld nodes visited (%lld [%.2f%%] in transposition table), %g nodes/s\n"
         "%lld branches pruned\n%lld positions evaluated (average branching ratio %.2f)\n",
-        nodes(state), (long long)state->tt_hits, hit_percent, rate, (long long)state->branches_pruned,
-        (long long)state->positions_evaluated, branching);
+        nodes(worker), (long long)worker->tt_hits, hit_percent, rate,
+        (long long)worker->branches_pruned, (long long)worker->positions_evaluated, branching);
 }
 
 // Follows the table's moves from the chosen one while the shared allowance lasts, printing
 // them only when there is a diagnostic hook; the walk itself happens either way.
-void walk_table_line(GameState* state, Line* line, Move move) {
+void walk_table_line(SearchWorker* worker, Line* line, Move move) {
     char buffer[16];
     int made = 0;
-    while (state->run.table_line_allowance > 0 && repetition_count(state) <= 1) {
+    while (worker->run.table_line_allowance > 0 && repetition_count(&worker->game) <= 1) {
         if (line) line_add(line, "%s ", san(move, nullptr, buffer));
-        --state->run.table_line_allowance;
-        const int32_t before = state->ply_count;
-        make_move(state, move);
-        if (state->ply_count == before) break; // the history is full
+        --worker->run.table_line_allowance;
+        const int32_t before = worker->game.ply_count;
+        make_move(&worker->game, move);
+        if (worker->game.ply_count == before) break; // the history is full
         ++made;
-        const TransEntry* entry = tt_probe(state->trans_table, state->current_board->hash_key);
+        const TransEntry* entry =
+            tt_probe(worker->trans_table, worker->game.current_board->hash_key);
         if (!entry || move_is_null(entry->move)) break;
         move = entry->move;
     }
     while (made-- > 0)
-        take_back(state);
+        take_back(&worker->game);
 }
 } // namespace
 
-void output_root_draw(GameState* state, int fifty) {
-    if (!state->diagnostic_output) return;
-    state->diagnostic_output(fifty ? "Draw (50 moves without pawn move or capture)\n"
-                                   : "Draw (position repeated 3 times)\n");
+void output_root_draw(SearchWorker* worker, int fifty) {
+    if (!worker->reporter.diagnostic) return;
+    worker->reporter.diagnostic(fifty ? "Draw (50 moves without pawn move or capture)\n"
+                                      : "Draw (position repeated 3 times)\n");
 }
 
-void output_tt_entry(GameState* state, const TransEntry* entry) {
-    if (state->diagnostic_output && entry)
-        state->diagnostic_output("Found TT entry, score %d\n", entry->score);
+void output_tt_entry(SearchWorker* worker, const TransEntry* entry) {
+    if (worker->reporter.diagnostic && entry)
+        worker->reporter.diagnostic("Found TT entry, score %d\n", entry->score);
 }
 
-void output_first_estimate(GameState* state, RootMoves* root) {
-    if (!state->diagnostic_output) return;
+void output_first_estimate(SearchWorker* worker, RootMoves* root) {
+    if (!worker->reporter.diagnostic) return;
     const int first          = root->order[0];
     root->report_us          = clock_us();
-    root->report_duration_us = root->report_us - state->search_start_us;
+    root->report_duration_us = root->report_us - worker->clock.start_us;
     Line line;
     // The "ratio" and line lengths are zero before any iteration.
     char buffer[16];
     line_add(&line, "[%2d] %+7.2f % 7.2f %8lld   (EBR = %5.2f)    %2d /%2d %-6s \n", 1,
-             hundredths(root->estimate[first]), elapsed_seconds(state), nodes(state), 0.0, 0, 0,
+             hundredths(root->estimate[first]), elapsed_seconds(worker), nodes(worker), 0.0, 0, 0,
              san(root->list.moves[first], &root->list, buffer));
-    line_send(state->diagnostic_output, line);
+    line_send(worker->reporter.diagnostic, line);
 }
 
 const char* score_field(int32_t score, char* buffer) {
@@ -199,32 +202,34 @@ const char* score_field(int32_t score, char* buffer) {
     return buffer;
 }
 
-void output_lines(GameState* state, int depth, const ReportLine* lines, int count) {
-    if (state->uci_output) send_uci_lines(state, depth, lines, count);
+void output_lines(SearchWorker* worker, int depth, const ReportLine* lines, int count) {
+    if (worker->reporter.uci) send_uci_lines(worker, depth, lines, count);
 }
 
-void output_currmove(GameState* state, Move move, int number) {
-    if (!state->uci_output) return;
+void output_currmove(SearchWorker* worker, Move move, int number) {
+    if (!worker->reporter.uci) return;
     Line line;
     line_add(&line, "info currmove ");
     add_uci_move(&line, move);
     line_add(&line, " currmovenumber %d\n", number);
-    line_send(state->uci_output, line);
+    line_send(worker->reporter.uci, line);
 }
 
-void output_no_legal_move(GameState* state, bool in_check) {
-    if (state->uci_output)
-        state->uci_output(in_check ? "info depth 0 score mate 0\n" : "info depth 0 score cp 0\n");
+void output_no_legal_move(SearchWorker* worker, bool in_check) {
+    if (worker->reporter.uci)
+        worker->reporter.uci(in_check ? "info depth 0 score mate 0\n"
+                                      : "info depth 0 score cp 0\n");
 }
 
-void output_mate_repetition(GameState* state) {
-    if (state->uci_output)
-        state->uci_output("info string mate score on a repeated root distrusted: table cleared\n");
+void output_mate_repetition(SearchWorker* worker) {
+    if (worker->reporter.uci)
+        worker->reporter.uci(
+            "info string mate score on a repeated root distrusted: table cleared\n");
 }
 
-void output_root_move_change(GameState* state, const RootMoves* root, int k, int idx, int best,
+void output_root_move_change(SearchWorker* worker, const RootMoves* root, int k, int idx, int best,
                              int32_t best_score, int32_t score) {
-    if (!state->diagnostic_output || k < 2) return;
+    if (!worker->reporter.diagnostic || k < 2) return;
     const char* format;
     if (idx == best && score < best_score - 50)
         format = "<%2d>   ---   % 7.2f %8lld %+7.2f ->%+7.2f  %2d /%2d %-6s ";
@@ -236,53 +241,53 @@ void output_root_move_change(GameState* state, const RootMoves* root, int k, int
         return;
     Line line;
     char buffer[16];
-    line_add(&line, format, k + 1, elapsed_seconds(state), nodes(state), hundredths(best_score),
-             hundredths(score), state->pv_length[0] - state->pv_extra[0], state->pv_extra[0],
+    line_add(&line, format, k + 1, elapsed_seconds(worker), nodes(worker), hundredths(best_score),
+             hundredths(score), worker->pv_length[0] - worker->pv_extra[0], worker->pv_extra[0],
              san(root->list.moves[idx], &root->list, buffer));
-    add_line_tail(&line, state, 1, 1);
+    add_line_tail(&line, worker, 1, 1);
     line_add(&line, "\n");
-    line_send(state->diagnostic_output, line);
+    line_send(worker->reporter.diagnostic, line);
 }
 
-void output_iteration(GameState* state, RootMoves* root, int k, int best, const ReportLine* lines,
-                      int count) {
+void output_iteration(SearchWorker* worker, RootMoves* root, int k, int best,
+                      const ReportLine* lines, int count) {
     const int32_t score = root->key[best];
-    if (state->diagnostic_output) {
+    if (worker->reporter.diagnostic) {
         Line line;
-        add_progress(&line, state, k + 1, score, report_ratio(root), pv_entry(state, 0, 0),
+        add_progress(&line, worker, k + 1, score, report_ratio(root), pv_entry(worker, 0, 0),
                      &root->list);
-        add_line_tail(&line, state, 0, 1);
+        add_line_tail(&line, worker, 0, 1);
         line_add(&line, "\n");
-        line_send(state->diagnostic_output, line);
+        line_send(worker->reporter.diagnostic, line);
     }
-    if (state->uci_output) send_uci_lines(state, k + 1, lines, count);
-    if (state->log_output) send_log(state, root, k + 1, score);
+    if (worker->reporter.uci) send_uci_lines(worker, k + 1, lines, count);
+    if (worker->reporter.log) send_log(worker, root, k + 1, score);
 }
 
-void output_mate(GameState* state, int plies) {
-    if (state->diagnostic_output)
-        state->diagnostic_output("Mate in %d (%d ply)\n", plies / 2 + 1, plies);
+void output_mate(SearchWorker* worker, int plies) {
+    if (worker->reporter.diagnostic)
+        worker->reporter.diagnostic("Mate in %d (%d ply)\n", plies / 2 + 1, plies);
 }
 
-void output_search_end(GameState* state, const RootMoves* root, int chosen, int32_t score) {
+void output_search_end(SearchWorker* worker, const RootMoves* root, int chosen, int32_t score) {
     const Move move = root->list.moves[chosen];
-    if (!state->diagnostic_output) {
-        walk_table_line(state, nullptr, move);
+    if (!worker->reporter.diagnostic) {
+        walk_table_line(worker, nullptr, move);
         return;
     }
     Line line;
     char buffer[16];
     line_add(&line, " --> %s %.2f\n", san(move, &root->list, buffer), hundredths(score));
     line_add(&line, "     ");
-    walk_table_line(state, &line, move);
+    walk_table_line(worker, &line, move);
     line_add(&line, "\n");
-    line_send(state->diagnostic_output, line);
-    send_statistics(state);
+    line_send(worker->reporter.diagnostic, line);
+    send_statistics(worker);
 }
 
-void output_third_repetition(GameState* state, const RootMoves* root, int chosen) {
-    if (!state->diagnostic_output) return;
+void output_third_repetition(SearchWorker* worker, const RootMoves* root, int chosen) {
+    if (!worker->reporter.diagnostic) return;
     char buffer[16];
-    state->diagnostic_output("Draw (position will repeat for the third time after %s)\n",
-                             san(root->list.moves[chosen], &root->list, buffer));
+    worker->reporter.diagnostic("Draw (position will repeat for the third time after %s)\n",
+                                san(root->list.moves[chosen], &root->list, buffer));
 }

@@ -20,31 +20,31 @@ int32_t quiesce_mate_step(int32_t score) {
 
 // In check with every evasion illegal: mate only if the side to move has been in check at
 // each of its turns looked back over; otherwise the stand-pat score stands.
-bool checked_all_along(const GameState* state, int qdepth) {
+bool checked_all_along(const SearchWorker* worker, int qdepth) {
     int looks = -qdepth / 2;
     for (int j = 1; j <= looks; ++j) {
-        int slot = state->ply_count - 2 * j;
-        if (slot < 0 || !state->board_history[slot].in_check) return false;
+        int slot = worker->game.ply_count - 2 * j;
+        if (slot < 0 || !worker->game.board_history[slot].in_check) return false;
     }
     return true;
 }
 
 } // namespace
 
-int32_t quiesce(GameState* state, int qdepth, int32_t alpha, int32_t beta) {
-    const int ply         = state->ply_count - state->root_ply_count;
-    state->pv_extra[ply]  = -qdepth / 8;
-    state->pv_length[ply] = ply;
-    if (ply > state->seldepth_reached) state->seldepth_reached = ply;
+int32_t quiesce(SearchWorker* worker, int qdepth, int32_t alpha, int32_t beta) {
+    const int ply          = worker->game.ply_count - worker->root_ply_count;
+    worker->pv_extra[ply]  = -qdepth / 8;
+    worker->pv_length[ply] = ply;
+    if (ply > worker->seldepth_reached) worker->seldepth_reached = ply;
 
-    const int32_t stand = evaluate(state, state->side_to_move, alpha, beta);
+    const int32_t stand = evaluate(&worker->eval, worker->game.side_to_move, alpha, beta);
     if (qdepth == QUIESCE_FLOOR || stand >= beta) return stand;
-    ++state->positions_evaluated;
+    ++worker->positions_evaluated;
 
-    const Board* board  = state->current_board;
+    const Board* board  = worker->game.current_board;
     const bool in_check = board->in_check;
     MoveList list;
-    generate_tactical(&list, board, state->side_to_move);
+    generate_tactical(&list, board, worker->game.side_to_move);
     if (list.count == 0) return stand;
 
     int32_t scores[MAX_MOVES];
@@ -82,23 +82,23 @@ int32_t quiesce(GameState* state, int qdepth, int32_t alpha, int32_t beta) {
         if (!in_check && scores[i] < 0) continue; // losing capture
         const int32_t bound = k == 0 ? beta : a + 1;
         Move m              = list.moves[i];
-        if (!make_legal_move(state, m)) {
+        if (!make_legal_move(&worker->game, m)) {
             --legal;
             continue;
         }
-        count_node(state);
-        int32_t s = -quiesce(state, qdepth - 8, -bound, -a);
-        if (k >= 1 && a < s && s < beta) s = -quiesce(state, qdepth - 8, -beta, -a);
-        take_back(state);
+        count_node(worker);
+        int32_t s = -quiesce(worker, qdepth - 8, -bound, -a);
+        if (k >= 1 && a < s && s < beta) s = -quiesce(worker, qdepth - 8, -beta, -a);
+        take_back(&worker->game);
         s = quiesce_mate_step(s);
         if (s > best) {
             a = std::max(a, s);
             if (s >= beta) return s;
-            line_take_over(state, ply, m);
+            line_take_over(worker, ply, m);
             best = s;
         }
     }
 
     if (legal > 0 || !in_check) return best;
-    return checked_all_along(state, qdepth) ? -MATE_SCORE : best;
+    return checked_all_along(worker, qdepth) ? -MATE_SCORE : best;
 }

@@ -13,7 +13,7 @@ uint32_t mt_twist(uint32_t upper_word, uint32_t lower_word, uint32_t far_word) {
 }
 
 void mt_refill(Mt19937* g) {
-    uint32_t* s = g->state;
+    uint32_t* s = g->worker;
     for (int i = 0; i < MT_N; ++i)
         s[i] = mt_twist(s[i], s[(i + 1) % MT_N], s[(i + MT_M) % MT_N]);
     g->index = 0;
@@ -21,15 +21,15 @@ void mt_refill(Mt19937* g) {
 } // namespace
 
 void mt_seed(Mt19937* generator, uint32_t seed) {
-    generator->state[0] = seed;
+    generator->worker[0] = seed;
     for (int i = 1; i < MT_N; ++i)
-        generator->state[i] = 69069u * generator->state[i - 1];
+        generator->worker[i] = 69069u * generator->worker[i - 1];
     generator->index = MT_N;
 }
 
 uint32_t mt_next(Mt19937* generator) {
     if (generator->index >= MT_N) mt_refill(generator);
-    uint32_t y = generator->state[generator->index++];
+    uint32_t y = generator->worker[generator->index++];
     y ^= y >> 11;
     y ^= (y << 7) & 0x9D2C5680u;
     y ^= (y << 15) & 0xEFC60000u;

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 struct Mt19937 {
-    uint32_t state[624];
+    uint32_t worker[624];
     int32_t index; // next word to temper; 624 means the block must be regenerated
 };
 

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "board/repetition.h"
-#include "engine/time_control.h"
 #include "search/output.h"
 #include "search/root_moves.h"
 #include "search/search.h"
+#include "search/search_clock.h"
 #include "search/search_common.h"
 #include "search/trans_table.h"
 
@@ -34,38 +34,39 @@ struct RootSearch {
 };
 
 // Steps 1 to 6 of the start: root fields, clock, table generation, cleared tables, counters.
-void start_root_search(GameState* state, RootSearch* rs) {
-    state->ponder_move    = NULL_MOVE;
-    state->root_side      = colour_index(state);
-    state->root_ply_count = state->ply_count;
-    state->root_board     = state->current_board;
-    state->extra_time     = 0;
+void start_root_search(SearchWorker* worker, RootSearch* rs) {
+    worker->ponder_move      = NULL_MOVE;
+    worker->root_side        = colour_index(worker);
+    worker->root_ply_count   = worker->game.ply_count;
+    worker->eval.root_board  = worker->game.current_board;
+    worker->clock.extra_time = 0;
 
     // A drawn root still gets a move: the GUI asked for one.
-    if (repeated_three_times(state))
-        output_root_draw(state, 0);
-    else if (state->halfmove_clock[state->ply_count] > 99)
-        output_root_draw(state, 1);
+    if (repeated_three_times(&worker->game))
+        output_root_draw(worker, 0);
+    else if (worker->game.halfmove_clock[worker->game.ply_count] > 99)
+        output_root_draw(worker, 1);
 
-    start_clock(state);
-    state->report_start_us = state->search_start_us;
-    if (!state->shares_table) tt_new_search(state->trans_table); // the main worker's to start
+    clock_start(&worker->clock);
+    worker->clock.report_start_us = worker->clock.start_us;
+    if (!worker->helper) tt_new_search(worker->trans_table); // the main worker's to start
 
     std::memset(rs->moves.key, 0, sizeof rs->moves.key);
-    std::memset(state->pv_table, 0, sizeof state->pv_table);
-    state->pv_length[0] = 0;
-    std::fill(&state->order_bias[0][0][0], &state->order_bias[0][0][0] + 2 * 6 * 64, 100);
+    std::memset(worker->pv_table, 0, sizeof worker->pv_table);
+    worker->pv_length[0] = 0;
+    std::fill(&worker->order_bias[0][0][0], &worker->order_bias[0][0][0] + 2 * 6 * 64, 100);
 
-    generate_all(&rs->moves.list, state->current_board, state->side_to_move);
-    state->nodes_visited = state->positions_evaluated = state->tt_hits = state->branches_pruned = 0;
-    state->abort_flag                                                      = 0;
-    state->next_stop_check                                                 = 0;
-    state->seldepth_reached                                                = 0;
-    state->stop_check_interval                                      = STOP_CHECK_INTERVAL;
-    state->iterations_completed                                     = 0;
+    generate_all(&rs->moves.list, worker->game.current_board, worker->game.side_to_move);
+    worker->nodes_visited = worker->positions_evaluated = worker->tt_hits =
+        worker->branches_pruned                         = 0;
+    worker->abort_flag                                  = 0;
+    worker->next_stop_check                             = 0;
+    worker->seldepth_reached                            = 0;
+    worker->stop_check_interval                         = STOP_CHECK_INTERVAL;
+    worker->iterations_completed                        = 0;
 
     // A side that can no longer castle counts as castled for the evaluation.
-    Board* board = state->current_board;
+    Board* board = worker->game.current_board;
     for (int colour = 0; colour < 2; ++colour) {
         bool king_home = board_pieces(board, colour, KING_INDEX) & board->unmoved;
         bool rook_home = board_pieces(board, colour, ROOK_INDEX) & board->unmoved;
@@ -74,18 +75,18 @@ void start_root_search(GameState* state, RootSearch* rs) {
 }
 
 // The root takes over the line found below root move m.
-void root_take_over_line(GameState* state, Move m) {
-    if (state->pv_length[1] <= 0) return;
-    pv_entry(state, 0, 0) = m;
-    for (int i = 1; i < state->pv_length[1]; ++i)
-        pv_entry(state, 0, i) = pv_entry(state, 1, i);
-    state->pv_tt_cut[0] = state->pv_tt_cut[1];
-    state->pv_length[0] = state->pv_length[1];
-    state->pv_extra[0]  = state->pv_extra[1];
+void root_take_over_line(SearchWorker* worker, Move m) {
+    if (worker->pv_length[1] <= 0) return;
+    pv_entry(worker, 0, 0) = m;
+    for (int i = 1; i < worker->pv_length[1]; ++i)
+        pv_entry(worker, 0, i) = pv_entry(worker, 1, i);
+    worker->pv_tt_cut[0] = worker->pv_tt_cut[1];
+    worker->pv_length[0] = worker->pv_length[1];
+    worker->pv_extra[0]  = worker->pv_extra[1];
 }
 
-int root_reduction(const GameState* state, int k, int j, Move m) {
-    if (move_is_promotion(m) || move_is_capture(m) || state->root_board->in_check) return 0;
+int root_reduction(const SearchWorker* worker, int k, int j, Move m) {
+    if (move_is_promotion(m) || move_is_capture(m) || worker->eval.root_board->in_check) return 0;
     return 8 * (k > 1 && j >= 3) + 8 * (k > 6 && j >= 11);
 }
 
@@ -96,26 +97,25 @@ int32_t report_threshold(const RootSearch* rs) { return rs->ranked.back().line.s
 // Searches root move j of iteration k, widening the window on failure. Returns its score,
 // one ply further from mate than the reply's. The moves that fill the reported lines get
 // an aspiration window around their last score, the others a null window at the threshold.
-int32_t search_root_move(GameState* state, RootSearch* rs, int k, int j, Move m) {
+int32_t search_root_move(SearchWorker* worker, RootSearch* rs, int k, int j, Move m) {
     const int idx     = rs->moves.order[j];
     const bool exact  = j < rs->lines_wanted;
     const int32_t mid = j == 0 ? rs->best_score : rs->moves.key[idx];
     int32_t alpha     = exact ? mid - 50 : report_threshold(rs);
     int32_t beta      = exact ? mid + 50 : report_threshold(rs) + 1;
-    int reduction     = root_reduction(state, k, j, m);
+    int reduction     = root_reduction(worker, k, j, m);
     int64_t widen_low = 1, widen_high = 1; // 1, 100, 10000, 1000000
     for (;;) {
         int depth = 8 * k - reduction;
-        int32_t s = mate_step(-search(state, depth, depth, -beta, -alpha));
+        int32_t s = mate_step(-search(worker, depth, depth, -beta, -alpha));
         if (s <= 98999 && rs->moves.key[idx] > 99000) s = rs->moves.key[idx];
-        if (state->abort_flag) return s; // the iteration is discarded anyway
+        if (worker->abort_flag) return s; // the iteration is discarded anyway
         if (exact && s <= alpha) {
             alpha = static_cast<int32_t>(s - widen_low);
             widen_low *= 100;
             // The side to move here is the opponent, whose increment we may borrow.
-            if (j == 0)
-                state->extra_time =
-                    state_increment(state, colour_index(state)) + elapsed_ms(state) / 2;
+            if (j == 0 && worker->clock.fail_low_time)
+                worker->clock.extra_time = worker->clock.fail_low_time(worker);
             reduction = 0;
         } else if (s >= beta) {
             beta = static_cast<int32_t>(s + widen_high);
@@ -129,14 +129,14 @@ int32_t search_root_move(GameState* state, RootSearch* rs, int k, int j, Move m)
 
 // A root move that scored s within the reported lines takes its place among them, with the
 // line found below it (ply 1's line, behind the move).
-void rank_root_move(GameState* state, RootSearch* rs, int idx, Move m, int32_t s) {
+void rank_root_move(SearchWorker* worker, RootSearch* rs, int idx, Move m, int32_t s) {
     RankedMove entry;
     entry.idx           = idx;
     entry.line.score    = s;
     entry.line.moves[0] = m;
-    entry.line.length   = std::max(1, state->pv_length[1]);
+    entry.line.length   = std::max(1, worker->pv_length[1]);
     for (int i = 1; i < entry.line.length; ++i)
-        entry.line.moves[i] = pv_entry(state, 1, i);
+        entry.line.moves[i] = pv_entry(worker, 1, i);
     auto place = std::find_if(rs->ranked.begin(), rs->ranked.end(),
                               [s](const RankedMove& r) { return r.line.score < s; });
     rs->ranked.insert(place, entry);
@@ -144,33 +144,35 @@ void rank_root_move(GameState* state, RootSearch* rs, int idx, Move m, int32_t s
 }
 
 // One pass over the legal root moves. Returns false when the search was aborted.
-bool root_iteration(GameState* state, RootSearch* rs, int k) {
+bool root_iteration(SearchWorker* worker, RootSearch* rs, int k) {
     RootMoves* root = &rs->moves;
     rs->best_score  = root->key[rs->best];
     rs->ranked.clear();
     for (int j = 0; j < root->legal; ++j) {
         const int idx = root->order[j];
         const Move m  = root->list.moves[idx];
-        output_currmove(state, m, j + 1);
-        make_move(state, m);
-        const int64_t nodes_before = state->nodes_visited;
-        int32_t s                  = search_root_move(state, rs, k, j, m);
-        take_back(state);
-        if (state->abort_flag) return false;
+        output_currmove(worker, m, j + 1);
+        make_move(&worker->game, m);
+        const int64_t nodes_before = worker->nodes_visited;
+        int32_t s                  = search_root_move(worker, rs, k, j, m);
+        take_back(&worker->game);
+        if (worker->abort_flag) return false;
 
-        if (j == 0) root_take_over_line(state, m);
-        root->nodes[idx] = state->nodes_visited - nodes_before;
+        if (j == 0) root_take_over_line(worker, m);
+        root->nodes[idx] = worker->nodes_visited - nodes_before;
         root->key[idx]   = s;
-        output_root_move_change(state, root, k, idx, rs->best, rs->best_score, s);
-        if (j < rs->lines_wanted || s > report_threshold(rs)) rank_root_move(state, rs, idx, m, s);
+        output_root_move_change(worker, root, k, idx, rs->best, rs->best_score, s);
+        if (j < rs->lines_wanted || s > report_threshold(rs)) rank_root_move(worker, rs, idx, m, s);
 
         if (s > rs->best_score && idx != rs->best) {
-            root_take_over_line(state, m);
-            tt_store(state->trans_table, state->current_board->hash_key, k, s, BOUND_EXACT, m);
+            root_take_over_line(worker, m);
+            tt_store(worker->trans_table, worker->game.current_board->hash_key, k, s, BOUND_EXACT,
+                     m);
             rs->best       = idx;
             rs->best_score = s;
         } else if (idx == rs->best) {
-            tt_store(state->trans_table, state->current_board->hash_key, k, s, BOUND_EXACT, m);
+            tt_store(worker->trans_table, worker->game.current_board->hash_key, k, s, BOUND_EXACT,
+                     m);
             rs->best_score = s;
         }
     }
@@ -179,20 +181,20 @@ bool root_iteration(GameState* state, RootSearch* rs, int k) {
 
 // Stores the root line into the table where the walk finds no entry, so the next
 // iteration follows it first.
-void write_back_line(GameState* state, int32_t score) {
-    const int length = state->pv_length[0];
+void write_back_line(SearchWorker* worker, int32_t score) {
+    const int length = worker->pv_length[0];
     if (score == 0 || length <= 0) return;
     int made = 0;
     for (int i = 0; i < length; ++i) {
-        Move m       = pv_entry(state, 0, i);
-        uint64_t key = state->current_board->hash_key;
-        if (!tt_probe(state->trans_table, key) && !move_is_capture(m))
-            tt_store(state->trans_table, key, length - i, score, BOUND_EXACT, m);
-        make_move(state, m);
+        Move m       = pv_entry(worker, 0, i);
+        uint64_t key = worker->game.current_board->hash_key;
+        if (!tt_probe(worker->trans_table, key) && !move_is_capture(m))
+            tt_store(worker->trans_table, key, length - i, score, BOUND_EXACT, m);
+        make_move(&worker->game, m);
         ++made;
     }
     while (made-- > 0)
-        take_back(state);
+        take_back(&worker->game);
 }
 
 enum class IterationEnd { GO_ON, COMPLETE, CUT_SHORT };
@@ -200,47 +202,49 @@ enum class IterationEnd { GO_ON, COMPLETE, CUT_SHORT };
 // The stop points after a completed iteration k: a proven mate, the mate asked for, the
 // caller's iteration test, half the budget used, the depth limit. The test (stop, node
 // limit) and the time cut the search short; the others complete it.
-IterationEnd stop_after_iteration(GameState* state, RootSearch* rs, int k, int limit) {
+IterationEnd stop_after_iteration(SearchWorker* worker, RootSearch* rs, int k, int limit) {
     if (std::abs(rs->best_score) > 98999) {
         int plies = 100000 - std::abs(rs->best_score);
         if (rs->mate_plies == 0 || plies < rs->mate_plies) rs->mate_plies = plies;
-        output_mate(state, plies);
-        if (rs->mate_plies <= k || state->pv_length[0] == rs->mate_plies)
+        output_mate(worker, plies);
+        if (rs->mate_plies <= k || worker->pv_length[0] == rs->mate_plies)
             return IterationEnd::COMPLETE;
         const int mate_moves = rs->limits->mate_moves;
         if (rs->best_score > 0 && mate_moves > 0 && (plies + 1) / 2 <= mate_moves)
             return IterationEnd::COMPLETE;
     }
-    if (state->iteration_stop_test && state->iteration_stop_test(state))
+    if (worker->clock.iteration_stop_test && worker->clock.iteration_stop_test(worker))
         return IterationEnd::CUT_SHORT;
-    if (elapsed_ms(state) > time_budget_ms(state) / 2) return IterationEnd::CUT_SHORT;
+    const SearchClock& clock = worker->clock;
+    const int32_t budget     = clock.budget_ms ? clock.budget_ms(worker) : INT32_MAX;
+    if (clock_elapsed_ms(&clock) > budget / 2) return IterationEnd::CUT_SHORT;
     return k + 1 >= limit ? IterationEnd::COMPLETE : IterationEnd::GO_ON;
 }
 
 // Cuts a line at its first move that is not legal where it stands, so that a GUI never
 // reads an impossible line (the first move is a legal root move).
-void keep_legal_prefix(GameState* state, ReportLine* line) {
+void keep_legal_prefix(SearchWorker* worker, ReportLine* line) {
     int made = 0;
     for (; made < line->length; ++made) {
         const Move m = line->moves[made];
         MoveList list;
-        generate_all(&list, state->current_board, state->side_to_move);
+        generate_all(&list, worker->game.current_board, worker->game.side_to_move);
         const Move* end = list.moves + list.count;
         if (std::find(static_cast<const Move*>(list.moves), end, m) == end ||
-            !make_legal_move(state, m))
+            !make_legal_move(&worker->game, m))
             break;
     }
     line->length = std::max(made, 1);
     while (made-- > 0)
-        take_back(state);
+        take_back(&worker->game);
 }
 
 // Keeps the ranked lines of the completed iteration for the reports and the final line.
-void keep_report(GameState* state, RootSearch* rs, int depth) {
+void keep_report(SearchWorker* worker, RootSearch* rs, int depth) {
     rs->reported.clear();
     for (const RankedMove& r : rs->ranked) {
         rs->reported.push_back(r.line);
-        keep_legal_prefix(state, &rs->reported.back());
+        keep_legal_prefix(worker, &rs->reported.back());
     }
     rs->reported_depth = depth;
 }
@@ -260,96 +264,98 @@ void keep_first_report(RootSearch* rs) {
 }
 
 // Next iteration's order: the reported lines first, in their order, then by effort.
-void reorder_root(const GameState* state, RootSearch* rs) {
+void reorder_root(const SearchWorker* worker, RootSearch* rs) {
     const int count = int(rs->ranked.size());
     for (int i = 0; i < count; ++i)
-        rs->moves.nodes[rs->ranked[i].idx] = state->nodes_visited + count - i;
+        rs->moves.nodes[rs->ranked[i].idx] = worker->nodes_visited + count - i;
     sort_root_by_nodes(&rs->moves);
 }
 
 // The expected reply, if it is a legal move after the move played (compared in their
 // generated forms: the line holds generated moves, the history the made ones).
-Move legal_ponder_move(GameState* state, Move played) {
-    if (state->pv_length[0] < 2 || pv_entry(state, 0, 0) != move_generated(played))
+Move legal_ponder_move(SearchWorker* worker, Move played) {
+    if (worker->pv_length[0] < 2 || pv_entry(worker, 0, 0) != move_generated(played))
         return NULL_MOVE;
-    Move reply = pv_entry(state, 0, 1);
+    Move reply = pv_entry(worker, 0, 1);
     MoveList list;
-    generate_all(&list, state->current_board, state->side_to_move);
+    generate_all(&list, worker->game.current_board, worker->game.side_to_move);
     for (int i = 0; i < list.count; ++i) {
         if (list.moves[i] != reply) continue;
-        if (!make_legal_move(state, reply)) return NULL_MOVE;
-        take_back(state);
+        if (!make_legal_move(&worker->game, reply)) return NULL_MOVE;
+        take_back(&worker->game);
         return reply;
     }
     return NULL_MOVE;
 }
 
-void play_root_move(GameState* state, RootSearch* rs) {
+void play_root_move(SearchWorker* worker, RootSearch* rs) {
     const int chosen = rs->best_prev;
     const Move m     = rs->moves.list.moves[chosen];
-    output_search_end(state, &rs->moves, chosen, rs->moves.key[chosen]);
-    make_move(state, m);
-    if (repeated_three_times(state)) {
-        output_third_repetition(state, &rs->moves, chosen);
+    output_search_end(worker, &rs->moves, chosen, rs->moves.key[chosen]);
+    make_move(&worker->game, m);
+    if (repeated_three_times(&worker->game)) {
+        output_third_repetition(worker, &rs->moves, chosen);
         return;
     }
-    if (!state->pondering) state->ponder_move = legal_ponder_move(state, m);
+    worker->ponder_move = legal_ponder_move(worker, m);
 }
 
 } // namespace
 
-int search_root(GameState* state, const RootLimits& limits) {
+int search_root(SearchWorker* worker, const RootLimits& limits) {
     RootSearch rs = {};
     rs.limits     = &limits;
-    start_root_search(state, &rs);
+    start_root_search(worker, &rs);
 
-    TransEntry* entry = tt_probe(state->trans_table, state->current_board->hash_key);
-    if (entry) output_tt_entry(state, entry);
-    if (prepare_root_moves(state, &rs.moves, entry) == 0) {
+    TransEntry* entry = tt_probe(worker->trans_table, worker->game.current_board->hash_key);
+    if (entry) output_tt_entry(worker, entry);
+    if (prepare_root_moves(worker, &rs.moves, entry) == 0) {
         // Tested afresh: a position set from a FEN does not carry the flag.
-        output_no_legal_move(state, king_attacked(state->current_board, state->side_to_move));
+        output_no_legal_move(worker,
+                             king_attacked(worker->game.current_board, worker->game.side_to_move));
         return 0;
     }
     if (limits.searchmove_count > 0)
         root_restrict(&rs.moves, limits.searchmoves, limits.searchmove_count);
 
     rs.best_prev = rs.best = rs.moves.order[0];
-    output_first_estimate(state, &rs.moves);
+    output_first_estimate(worker, &rs.moves);
     if (rs.moves.legal == 1 && limits.instant_single_reply) {
-        make_move(state, rs.moves.list.moves[rs.best]);
+        make_move(&worker->game, rs.moves.list.moves[rs.best]);
         return 1;
     }
     rs.lines_wanted = std::max(1, std::min(limits.lines, int(rs.moves.legal)));
     keep_first_report(&rs);
-    output_lines(state, 1, rs.reported.data(), int(rs.reported.size()));
+    output_lines(worker, 1, rs.reported.data(), int(rs.reported.size()));
 
     const int limit  = std::min(limits.depth, MAX_ITERATION_DEPTH);
     IterationEnd end = IterationEnd::COMPLETE;
     for (int k = limits.first_iteration; limit > 1 && k < limit; ++k) {
-        if (!root_iteration(state, &rs, k)) { // aborted: best_prev stands
+        if (!root_iteration(worker, &rs, k)) { // aborted: best_prev stands
             end = IterationEnd::CUT_SHORT;
             break;
         }
-        state->iterations_completed = k;
-        reorder_root(state, &rs);
-        write_back_line(state, rs.moves.key[rs.best]);
-        keep_report(state, &rs, k + 1);
-        output_iteration(state, &rs.moves, k, rs.best, rs.reported.data(), int(rs.reported.size()));
+        worker->iterations_completed = k;
+        reorder_root(worker, &rs);
+        write_back_line(worker, rs.moves.key[rs.best]);
+        keep_report(worker, &rs, k + 1);
+        output_iteration(worker, &rs.moves, k, rs.best, rs.reported.data(),
+                         int(rs.reported.size()));
         rs.best_prev = rs.best;
-        end          = stop_after_iteration(state, &rs, k, limit);
+        end          = stop_after_iteration(worker, &rs, k, limit);
         if (end != IterationEnd::GO_ON) break;
     }
     // Cut short (time, stop, node limit): the last completed iteration once more, with the
     // effort actually spent, so that the line right before bestmove is the move's.
     if (end == IterationEnd::CUT_SHORT)
-        output_lines(state, rs.reported_depth, rs.reported.data(), int(rs.reported.size()));
+        output_lines(worker, rs.reported_depth, rs.reported.data(), int(rs.reported.size()));
 
-    play_root_move(state, &rs);
+    play_root_move(worker, &rs);
     return 1;
 }
 
-int search_root(GameState* state, int depth_limit) {
+int search_root(SearchWorker* worker, int depth_limit) {
     RootLimits limits;
     limits.depth = depth_limit;
-    return search_root(state, limits);
+    return search_root(worker, limits);
 }

@@ -4,13 +4,13 @@
 
 #include "board/make_move.h"
 #include "board/repetition.h"
-#include "engine/game_state.h"
 #include "eval/evaluate.h"
 #include "movegen/legality.h"
 #include "search/exchange.h"
 #include "search/output.h"
 #include "search/random.h"
 #include "search/trans_table.h"
+#include "search/worker.h"
 
 namespace {
 void sort_root(RootMoves* root, bool by_nodes) {
@@ -29,8 +29,8 @@ int promotion_value(Move move) { return type_value(move_promotion(move) & 0x3F);
 
 // A table entry that claims a mate while the root has already occurred on the game path
 // would make the search repeat into a draw: the table is not trusted then.
-bool mate_repetition(GameState* state, bool has_move, int32_t score) {
-    return has_move && score > 99000 && score != 99001 && repetition_count(state) > 0;
+bool mate_repetition(SearchWorker* worker, bool has_move, int32_t score) {
+    return has_move && score > 99000 && score != 99001 && repetition_count(&worker->game) > 0;
 }
 } // namespace
 
@@ -39,19 +39,20 @@ int64_t root_sort_key(const RootMoves* root, bool by_nodes, int index) {
 }
 
 int compare_root_keys(const RootMoves* root, bool by_nodes, int32_t a, int32_t b) {
-    const int64_t key_a = root_sort_key(root, by_nodes, a), key_b = root_sort_key(root, by_nodes, b);
+    const int64_t key_a = root_sort_key(root, by_nodes, a),
+                  key_b = root_sort_key(root, by_nodes, b);
     return (key_b > key_a) - (key_b < key_a);
 }
 
 void sort_root_by_key(RootMoves* root) { sort_root(root, false); }
 void sort_root_by_nodes(RootMoves* root) { sort_root(root, true); }
 
-int prepare_root_moves(GameState* state, RootMoves* root, const TransEntry* entry) {
+int prepare_root_moves(SearchWorker* worker, RootMoves* root, const TransEntry* entry) {
     // Copied now: the entry may be cleared below, and the key must still be corrected.
     const bool has_entry      = entry != nullptr;
     const Move table_move     = has_entry ? entry->move : NULL_MOVE;
     const int32_t table_score = has_entry ? entry->score : 0;
-    const bool opening        = state->ply_count <= 9;
+    const bool opening        = worker->game.ply_count <= 9;
     const MoveList& list      = root->list;
     int legal                 = list.count;
 
@@ -59,9 +60,9 @@ int prepare_root_moves(GameState* state, RootMoves* root, const TransEntry* entr
         const Move move   = list.moves[i];
         root->order[i]    = i;
         root->nodes[i]    = 0;
-        const int32_t e   = evaluate(state, state->side_to_move, -100000, 100000);
+        const int32_t e   = evaluate(&worker->eval, worker->game.side_to_move, -100000, 100000);
         root->estimate[i] = e;
-        if (!move_is_legal(state, move)) {
+        if (!move_is_legal(&worker->game, move)) {
             root->key[i]   = ROOT_ILLEGAL;
             root->nodes[i] = ROOT_ILLEGAL;
             --legal;
@@ -72,13 +73,13 @@ int prepare_root_moves(GameState* state, RootMoves* root, const TransEntry* entr
             root->key[i]      = e + promotion_value(move) + 1050;
             root->estimate[i] = e + promotion_value(move);
         } else if (move_is_capture(move)) {
-            const int exchange = static_exchange(state->current_board, move);
+            const int exchange = static_exchange(worker->game.current_board, move);
             root->key[i]       = e + 950 + exchange;
             root->estimate[i]  = e + exchange;
         } else if (move_is_castle(move)) {
             root->key[i] = e + 500;
         } else if (opening) {
-            root->key[i] = e + int32_t(mt_next(&state->run.root_random) & 0x7F);
+            root->key[i] = e + int32_t(mt_next(&worker->run.root_random) & 0x7F);
         } else {
             root->key[i] = e;
         }
@@ -86,11 +87,11 @@ int prepare_root_moves(GameState* state, RootMoves* root, const TransEntry* entr
     root->legal = legal;
     if (legal == 0) return 0;
 
-    if (mate_repetition(state, !move_is_null(table_move), table_score)) {
-        tt_clear(state->trans_table);
-        output_mate_repetition(state);
+    if (mate_repetition(worker, !move_is_null(table_move), table_score)) {
+        tt_clear(worker->trans_table);
+        output_mate_repetition(worker);
     }
-    prepare_root_evaluation(state);
+    prepare_root_evaluation(&worker->eval);
     sort_root_by_key(root);
     const int first = root->order[0];
     if (has_entry && list.moves[first] == table_move) root->key[first] -= 100000;
@@ -100,7 +101,8 @@ int prepare_root_moves(GameState* state, RootMoves* root, const TransEntry* entr
 int root_restrict(RootMoves* root, const Move* moves, int count) {
     const Move* end = moves + count;
     auto wanted     = [&](int idx) {
-        return root->key[idx] != ROOT_ILLEGAL && std::find(moves, end, root->list.moves[idx]) != end;
+        return root->key[idx] != ROOT_ILLEGAL &&
+               std::find(moves, end, root->list.moves[idx]) != end;
     };
     int kept = 0;
     for (int i = 0; i < root->legal; ++i)

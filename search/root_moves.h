@@ -5,7 +5,7 @@
 
 #include "movegen/movegen.h"
 
-struct GameState;
+struct SearchWorker;
 struct TransEntry;
 
 constexpr int32_t ROOT_ILLEGAL = -300000;
@@ -27,7 +27,7 @@ struct RootMoves {
 // Keys and orders the generated moves in root->list (already generated for the current
 // board); entry is the table entry of the root position or null. Returns the legal count.
 // With no legal move it returns 0 before touching the table or the evaluation.
-int prepare_root_moves(GameState* state, RootMoves* root, const TransEntry* entry);
+int prepare_root_moves(SearchWorker* worker, RootMoves* root, const TransEntry* entry);
 
 // Only the legal root moves among `moves` stay to be searched, in their order; the others
 // count as illegal. When none of them is a legal move, every move stays. Returns the count.

@@ -1,8 +1,8 @@
 // The node search: fail-soft principal-variation alpha-beta below the root.
 #include "search/search.h"
 
+#include "board/tables.h"
 #include "eval/evaluate.h"
-#include "movegen/tables.h"
 #include "search/extensions.h"
 #include "search/node.h"
 #include "search/null_move.h"
@@ -10,17 +10,16 @@
 #include "search/search_common.h"
 #include "search/trans_table.h"
 
-
 namespace {
 
 // One earlier occurrence since the last irreversible move already scores as a draw.
-bool repeats_in_line(const GameState* state, uint64_t key) {
-    if (state->repetition_counts[key & 0xFFFF] <= 1) return false;
-    for (int i = state->ply_count - 1; i >= 0; --i) {
-        Move m = state->move_history[i];
+bool repeats_in_line(const SearchWorker* worker, uint64_t key) {
+    if (worker->game.repetition_counts[key & 0xFFFF] <= 1) return false;
+    for (int i = worker->game.ply_count - 1; i >= 0; --i) {
+        Move m = worker->game.move_history[i];
         if ((m.word0 & irreversible_mask.word0) || (m.word1 & irreversible_mask.word1))
             return false;
-        if (state->board_history[i].hash_key == key) return true;
+        if (worker->game.board_history[i].hash_key == key) return true;
     }
     return false;
 }
@@ -32,42 +31,42 @@ bool insufficient_material(const Board* board) {
     return bit_count(board->piece_bb[KNIGHT_INDEX] | board->piece_bb[BISHOP_INDEX]) <= 1;
 }
 
-void raise_alpha_actions(GameState* state, const NodeContext& node, Move m) {
+void raise_alpha_actions(SearchWorker* worker, const NodeContext& node, Move m) {
     if (!node.in_check && !move_is_promotion(m)) {
         int colour = move_colour(m);
         if (!move_is_null(node.last))
-            state->countermove[(move_from(node.last) * 64 + move_to(node.last)) * 2 + colour] = m;
+            worker->countermove[(move_from(node.last) * 64 + move_to(node.last)) * 2 + colour] = m;
         if (!move_is_null(node.earlier))
-            state->followup[(move_from(node.earlier) * 64 + move_to(node.earlier)) * 2 + colour] =
+            worker->followup[(move_from(node.earlier) * 64 + move_to(node.earlier)) * 2 + colour] =
                 m;
     }
     int p = node.ply;
-    if (p < state->pv_length[p + 1]) line_take_over(state, p, m);
+    if (p < worker->pv_length[p + 1]) line_take_over(worker, p, m);
 }
 
-void cutoff_actions(GameState* state, const NodeContext& node, Move m, int32_t s) {
+void cutoff_actions(SearchWorker* worker, const NodeContext& node, Move m, int32_t s) {
     int p = node.ply;
     if (!node.in_check && !move_is_promotion(m) && !move_is_capture(m) &&
-        m != ply_slot(state->killer1, p)) {
-        ply_slot(state->killer2, p) = ply_slot(state->killer1, p);
-        ply_slot(state->killer1, p) = m;
+        m != ply_slot(worker->killer1, p)) {
+        ply_slot(worker->killer2, p) = ply_slot(worker->killer1, p);
+        ply_slot(worker->killer1, p) = m;
     }
-    if (s > 98999) ply_slot(state->mate_killer, p) = m;
-    ++state->branches_pruned;
+    if (s > 98999) ply_slot(worker->mate_killer, p) = m;
+    ++worker->branches_pruned;
 }
 
 // Step 6 helper: the stop test runs once the counter has moved on by the interval,
 // however it got there (quiescence nodes count too); a timed stop test shortens the
 // interval as its deadline nears. A node limit is compared at every node, so that go
 // nodes ends where it was asked to.
-void time_check(GameState* state) {
-    if (state->nodes_visited >= state->node_limit) state->abort_flag = 1;
-    if (!state->stop_test || state->positions_evaluated < state->next_stop_check) return;
-    if (state->stop_test(state)) state->abort_flag = 1;
-    state->next_stop_check = state->positions_evaluated + state->stop_check_interval;
+void time_check(SearchWorker* worker) {
+    if (worker->nodes_visited >= worker->node_limit) worker->abort_flag = 1;
+    if (!worker->clock.stop_test || worker->positions_evaluated < worker->next_stop_check) return;
+    if (worker->clock.stop_test(worker)) worker->abort_flag = 1;
+    worker->next_stop_check = worker->positions_evaluated + worker->stop_check_interval;
 }
 
-// The node's working state while it walks its moves.
+// The node's working worker while it walks its moves.
 struct MoveLoop {
     MoveList list;
     int32_t scores[MAX_MOVES];
@@ -79,11 +78,11 @@ struct MoveLoop {
 };
 
 // Records a score above alpha; returns true when it also ends the node.
-bool take_score(GameState* state, NodeContext& node, MoveLoop& loop, Move m, int32_t s,
+bool take_score(SearchWorker* worker, NodeContext& node, MoveLoop& loop, Move m, int32_t s,
                 int32_t upper) {
-    raise_alpha_actions(state, node, m);
+    raise_alpha_actions(worker, node, m);
     if (s >= upper) {
-        cutoff_actions(state, node, m, s);
+        cutoff_actions(worker, node, m, s);
         loop.bound = BOUND_LOWER;
         return true;
     }
@@ -93,107 +92,107 @@ bool take_score(GameState* state, NodeContext& node, MoveLoop& loop, Move m, int
 }
 
 // First move: full window, never reduced or futile. Returns true on a cutoff.
-bool search_first_move(GameState* state, NodeContext& node, MoveLoop& loop) {
+bool search_first_move(SearchWorker* worker, NodeContext& node, MoveLoop& loop) {
     Move m = loop.list.moves[loop.order[0]];
-    tt_prefetch(state->trans_table, board_key_after(state->current_board, m));
-    int ext = node.node_extension + pawn_push_extension(state->current_board, m, node.depth);
-    if (!make_legal_move(state, m)) {
+    tt_prefetch(worker->trans_table, board_key_after(worker->game.current_board, m));
+    int ext = node.node_extension + pawn_push_extension(worker->game.current_board, m, node.depth);
+    if (!make_legal_move(&worker->game, m)) {
         --loop.legal;
         return false;
     }
-    count_node(state);
-    int32_t s = -search(state, node.horizon + ext, node.depth - 8 + ext, -node.beta, -node.alpha);
-    take_back(state);
+    count_node(worker);
+    int32_t s = -search(worker, node.horizon + ext, node.depth - 8 + ext, -node.beta, -node.alpha);
+    take_back(&worker->game);
     s = mate_step(s);
     if (s < -99999) s = -100000;
     loop.best = s;
     if (s <= node.alpha) return false;
-    return take_score(state, node, loop, m, s, node.beta);
+    return take_score(worker, node, loop, m, s, node.beta);
 }
 
 enum class LaterMove { NEXT, CUTOFF, ABORT };
 
 // A later move: null window first, then the full window at a PV node, then full depth
 // if a reduced move beat alpha.
-LaterMove search_later_move(GameState* state, NodeContext& node, MoveLoop& loop, int i) {
+LaterMove search_later_move(SearchWorker* worker, NodeContext& node, MoveLoop& loop, int i) {
     const int horizon = node.horizon, depth = node.depth;
     const int32_t alpha = node.alpha, beta = node.beta;
     Move m = loop.list.moves[i];
     // The child probes the table first thing: fetch its entry while the move is made.
-    tt_prefetch(state->trans_table, board_key_after(state->current_board, m));
-    int ext = node.node_extension + pawn_push_extension(state->current_board, m, depth);
+    tt_prefetch(worker->trans_table, board_key_after(worker->game.current_board, m));
+    int ext = node.node_extension + pawn_push_extension(worker->game.current_board, m, depth);
     if (ext == 0) ext = late_move_reduction(node, m, loop.scores[i]);
-    if (!make_legal_move(state, m)) {
+    if (!make_legal_move(&worker->game, m)) {
         --loop.legal;
         return LaterMove::NEXT;
     }
-    count_node(state);
+    count_node(worker);
     bool reduced;
     if (ext == 0) {
-        ext     = history_reduction(state, node, m);
+        ext     = history_reduction(worker, node, m);
         reduced = ext != 0;
     } else {
         reduced = ext < 0;
     }
-    const bool gives_check = state->current_board->in_check;
+    const bool gives_check = worker->game.current_board->in_check;
     int32_t upper          = alpha + 1;
     int32_t s;
     if (move_is_futile(node, gives_check, ext)) {
-        s = -search(state, horizon, futility_depth(depth), -(alpha + 1), -alpha);
-        if (alpha < s && s < beta) s = -search(state, horizon, depth - 8, -(alpha + 1), -alpha);
+        s = -search(worker, horizon, futility_depth(depth), -(alpha + 1), -alpha);
+        if (alpha < s && s < beta) s = -search(worker, horizon, depth - 8, -(alpha + 1), -alpha);
     } else {
-        s = -search(state, horizon + ext, depth - 8 + ext, -(alpha + 1), -alpha);
+        s = -search(worker, horizon + ext, depth - 8 + ext, -(alpha + 1), -alpha);
     }
     if (node.pv_node && alpha < s && s < beta) {
-        s     = -search(state, horizon + ext, depth - 8 + ext, -beta, -alpha);
+        s     = -search(worker, horizon + ext, depth - 8 + ext, -beta, -alpha);
         upper = beta;
     }
-    if (s > alpha && reduced) s = -search(state, horizon, depth - 8, -upper, -alpha);
-    take_back(state);
-    if (horizon > 31 && state->abort_flag) return LaterMove::ABORT;
+    if (s > alpha && reduced) s = -search(worker, horizon, depth - 8, -upper, -alpha);
+    take_back(&worker->game);
+    if (horizon > 31 && worker->abort_flag) return LaterMove::ABORT;
 
     s                = mate_step(s);
-    int32_t& history = state->order_bias[move_colour(m)][type_to_index[move_piece(m)]][move_to(m)];
+    int32_t& history = worker->order_bias[move_colour(m)][type_to_index[move_piece(m)]][move_to(m)];
     history += s > alpha ? 5 : -1;
     if (s <= loop.best) return LaterMove::NEXT;
     loop.best      = s;
     loop.best_move = m;
     if (s <= alpha) return LaterMove::NEXT;
-    return take_score(state, node, loop, m, s, upper) ? LaterMove::CUTOFF : LaterMove::NEXT;
+    return take_score(worker, node, loop, m, s, upper) ? LaterMove::CUTOFF : LaterMove::NEXT;
 }
 
 // Steps 10 to 17 of node entry, the move loops and the end of the node.
-int32_t search_moves(GameState* state, NodeContext& node, Move hash_move, bool avoid_null) {
-    const Board* board = state->current_board;
+int32_t search_moves(SearchWorker* worker, NodeContext& node, Move hash_move, bool avoid_null) {
+    const Board* board = worker->game.current_board;
 
     // Step 10. Count the node.
-    ++state->positions_evaluated;
+    ++worker->positions_evaluated;
 
     // Step 11. The opponent's last move and the side's own move before it.
-    const int n        = state->ply_count;
-    node.prev_in_check = n >= 1 && state->board_history[n - 1].in_check;
-    node.last          = n >= 2 ? move_generated(state->move_history[n - 1]) : NULL_MOVE;
-    node.earlier       = n >= 3 ? move_generated(state->move_history[n - 2]) : NULL_MOVE;
+    const int n        = worker->game.ply_count;
+    node.prev_in_check = n >= 1 && worker->game.board_history[n - 1].in_check;
+    node.last          = n >= 2 ? move_generated(worker->game.move_history[n - 1]) : NULL_MOVE;
+    node.earlier       = n >= 3 ? move_generated(worker->game.move_history[n - 2]) : NULL_MOVE;
 
     // Step 12. Null move.
-    NullMoveResult null_result = try_null_move(state, node, avoid_null);
+    NullMoveResult null_result = try_null_move(worker, node, avoid_null);
     if (null_result.cutoff) return null_result.score;
     node.mate_threat    = null_result.mate_threat;
     node.node_extension = null_result.extension;
 
     // Step 13. Static evaluation.
-    node.static_eval = evaluate(state, state->side_to_move, node.alpha, node.beta);
+    node.static_eval = evaluate(&worker->eval, worker->game.side_to_move, node.alpha, node.beta);
 
     // Step 14. Generate; no move means mate or stalemate.
     MoveLoop loop;
-    generate_all(&loop.list, board, state->side_to_move);
+    generate_all(&loop.list, board, worker->game.side_to_move);
     if (loop.list.count == 0) return node.in_check ? -MATE_SCORE : 0;
 
     // Step 15. Futility permission.
     node.futility_allowed = futility_permitted(node);
 
     // Step 16. Score and sort the moves.
-    score_moves(state, node.ply, hash_move, node.last, node.earlier, &loop.list, loop.scores,
+    score_moves(worker, node.ply, hash_move, node.last, node.earlier, &loop.list, loop.scores,
                 loop.order);
     sort_move_indices(loop.scores, loop.order, loop.list.count);
 
@@ -206,45 +205,45 @@ int32_t search_moves(GameState* state, NodeContext& node, Move hash_move, bool a
     loop.best_move = loop.list.moves[loop.order[0]];
 
     // First move, then the later moves.
-    if (!search_first_move(state, node, loop)) {
+    if (!search_first_move(worker, node, loop)) {
         for (int k = 1; k < loop.list.count; ++k) {
-            LaterMove outcome = search_later_move(state, node, loop, loop.order[k]);
+            LaterMove outcome = search_later_move(worker, node, loop, loop.order[k]);
             if (outcome == LaterMove::ABORT) return 0;
             if (outcome == LaterMove::CUTOFF) break;
         }
     }
 
     // End of the node.
-    if (node.horizon > 31 && state->abort_flag) return 0;
+    if (node.horizon > 31 && worker->abort_flag) return 0;
     if (loop.legal == 0) loop.best = node.in_check ? -MATE_SCORE : 0;
-    ply_slot(state->best_move, node.ply) = loop.best_move;
-    if (loop.legal > 0 && !state->abort_flag) {
+    ply_slot(worker->best_move, node.ply) = loop.best_move;
+    if (loop.legal > 0 && !worker->abort_flag) {
         Move table_move = loop.bound == BOUND_UPPER ? NULL_MOVE : loop.best_move;
-        tt_store(state->trans_table, node.key, node.depth / 8, loop.best, loop.bound, table_move);
+        tt_store(worker->trans_table, node.key, node.depth / 8, loop.best, loop.bound, table_move);
     }
     return loop.best;
 }
 
 } // namespace
 
-int32_t search(GameState* state, int horizon, int depth, int32_t alpha, int32_t beta) {
-    const Board* board = state->current_board;
+int32_t search(SearchWorker* worker, int horizon, int depth, int32_t alpha, int32_t beta) {
+    const Board* board = worker->game.current_board;
     const uint64_t key = board->hash_key;
-    TransTable* table  = state->trans_table;
+    TransTable* table  = worker->trans_table;
 
     // Step 1. Prefetch the table's home entry.
     tt_prefetch(table, key);
 
     // Step 2. Ply and empty line.
-    const int q         = (horizon - depth) / 8;
-    const int p         = q + 1;
-    state->pv_tt_cut[p] = 0;
-    state->pv_length[p] = p;
-    if (p > state->seldepth_reached) state->seldepth_reached = p;
+    const int q          = (horizon - depth) / 8;
+    const int p          = q + 1;
+    worker->pv_tt_cut[p] = 0;
+    worker->pv_length[p] = p;
+    if (p > worker->seldepth_reached) worker->seldepth_reached = p;
 
     // Step 3. Draws by the fifty-move rule, repetition and material.
-    const int fifty = state->halfmove_clock[state->ply_count];
-    if (fifty > 99 || repeats_in_line(state, key) || insufficient_material(board)) return 0;
+    const int fifty = worker->game.halfmove_clock[worker->game.ply_count];
+    if (fifty > 99 || repeats_in_line(worker, key) || insufficient_material(board)) return 0;
 
     // Step 4. Mate-distance bounds, then mate bounds one step outward.
     const bool pv_node = beta - alpha > 1;
@@ -257,24 +256,25 @@ int32_t search(GameState* state, int horizon, int depth, int32_t alpha, int32_t 
     if (beta > 99000) beta += 1;
 
     // Step 5. Depth limit.
-    if (horizon - depth >= 480) return evaluate(state, state->side_to_move, alpha, beta);
+    if (horizon - depth >= 480)
+        return evaluate(&worker->eval, worker->game.side_to_move, alpha, beta);
 
     // Step 6. Time check.
-    time_check(state);
-    if (horizon > 31 && state->abort_flag) return 0;
+    time_check(worker);
+    if (horizon > 31 && worker->abort_flag) return 0;
 
     // Step 7. Table probe: a deeper entry may cut; any entry offers its move.
     Move hash_move  = NULL_MOVE;
     bool avoid_null = false;
     if (TransEntry* e = tt_probe(table, key)) {
-        ++state->tt_hits;
+        ++worker->tt_hits;
         hash_move = e->move;
         if (e->depth * 8 > depth && fifty < 80) {
             bool cuts = e->bound == BOUND_EXACT || (e->bound == BOUND_UPPER && e->score <= alpha) ||
                         (e->bound == BOUND_LOWER && e->score >= beta);
             if (cuts) {
-                if (!move_is_null(hash_move)) pv_entry(state, p, p) = hash_move;
-                state->pv_tt_cut[p] = 1;
+                if (!move_is_null(hash_move)) pv_entry(worker, p, p) = hash_move;
+                worker->pv_tt_cut[p] = 1;
                 return e->score;
             }
         } else {
@@ -286,14 +286,14 @@ int32_t search(GameState* state, int horizon, int depth, int32_t alpha, int32_t 
 
     // Step 8. Horizon: the quiescence search takes over.
     const bool in_check = board->in_check;
-    if (depth < 8 && !in_check) return quiesce(state, 0, alpha, beta);
+    if (depth < 8 && !in_check) return quiesce(worker, 0, alpha, beta);
 
     // Step 9. Internal iterative deepening finds a move to try first.
     if (depth > 32 && move_is_null(hash_move)) {
-        int d                         = depth / 2 + 8;
-        ply_slot(state->best_move, p) = NULL_MOVE;
-        search(state, 8 * q + d, d, alpha, beta);
-        hash_move = ply_slot(state->best_move, p);
+        int d                          = depth / 2 + 8;
+        ply_slot(worker->best_move, p) = NULL_MOVE;
+        search(worker, 8 * q + d, d, alpha, beta);
+        hash_move = ply_slot(worker->best_move, p);
     }
 
     NodeContext node = {};
@@ -305,5 +305,5 @@ int32_t search(GameState* state, int horizon, int depth, int32_t alpha, int32_t 
     node.beta        = beta;
     node.pv_node     = pv_node;
     node.in_check    = in_check;
-    return search_moves(state, node, hash_move, avoid_null);
+    return search_moves(worker, node, hash_move, avoid_null);
 }

@@ -6,7 +6,7 @@
 #include "board/move.h"
 #include "movegen/movegen.h"
 
-struct GameState;
+struct SearchWorker;
 
 // go nodes: no limit.
 constexpr int64_t NO_NODE_LIMIT = INT64_MAX;
@@ -27,7 +27,7 @@ struct RootLimits {
 };
 
 // Plays the chosen move onto the game and returns 1; 0 when the root has no legal move.
-int search_root(GameState* state, const RootLimits& limits);
-int search_root(GameState* state, int depth_limit);
-int32_t search(GameState* state, int horizon, int depth, int32_t alpha, int32_t beta);
-int32_t quiesce(GameState* state, int qdepth, int32_t alpha, int32_t beta);
+int search_root(SearchWorker* worker, const RootLimits& limits);
+int search_root(SearchWorker* worker, int depth_limit);
+int32_t search(SearchWorker* worker, int horizon, int depth, int32_t alpha, int32_t beta);
+int32_t quiesce(SearchWorker* worker, int qdepth, int32_t alpha, int32_t beta);

@@ -4,9 +4,9 @@
 #include <cstdint>
 
 #include "board/make_move.h"
-#include "engine/game_state.h"
 #include "movegen/legality.h"
 #include "movegen/movegen.h"
+#include "search/worker.h"
 
 constexpr int32_t MATE_SCORE = 100000;
 
@@ -17,17 +17,17 @@ inline int32_t mate_step(int32_t score) {
     return score;
 }
 
-inline int colour_index(const GameState* state) { return state->side_to_move >> 7; }
+inline int colour_index(const SearchWorker* worker) { return worker->game.side_to_move >> 7; }
 
 // The node at ply p takes over its child's line behind move m.
-inline void line_take_over(GameState* state, int ply, Move move) {
-    int child_end             = state->pv_length[ply + 1];
-    pv_entry(state, ply, ply) = move;
+inline void line_take_over(SearchWorker* worker, int ply, Move move) {
+    int child_end              = worker->pv_length[ply + 1];
+    pv_entry(worker, ply, ply) = move;
     for (int k = ply + 1; k < child_end; ++k)
-        pv_entry(state, ply, k) = pv_entry(state, ply + 1, k);
-    state->pv_tt_cut[ply] = state->pv_tt_cut[ply + 1];
-    state->pv_extra[ply]  = state->pv_extra[ply + 1];
-    state->pv_length[ply] = child_end;
+        pv_entry(worker, ply, k) = pv_entry(worker, ply + 1, k);
+    worker->pv_tt_cut[ply] = worker->pv_tt_cut[ply + 1];
+    worker->pv_extra[ply]  = worker->pv_extra[ply + 1];
+    worker->pv_length[ply] = child_end;
 }
 
 // Per-ply move tables hold ply p in slot p - 1.

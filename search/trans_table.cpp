@@ -8,6 +8,17 @@
 
 static size_t tt_bytes(uint32_t size) { return (size_t(size) + 3) * sizeof(TransEntry); }
 
+// Kept to 32 bits as the size field is.
+uint32_t tt_size_floor(uint64_t n) {
+    n |= n >> 1;
+    n |= n >> 2;
+    n |= n >> 4;
+    n |= n >> 8;
+    n |= n >> 16;
+    n |= n >> 32;
+    return static_cast<uint32_t>((n >> 1) + 1);
+}
+
 TransTable* tt_create(uint32_t size) {
     if (size == 0) return nullptr;
     auto* table = static_cast<TransTable*>(std::calloc(1, sizeof(TransTable)));

@@ -25,6 +25,8 @@ struct TransTable {
     uint8_t generation;
 };
 
+// The size of a table for at most `entries`: the largest power of two not above it (1 for 0).
+uint32_t tt_size_floor(uint64_t entries);
 TransTable* tt_create(uint32_t size);
 void tt_destroy(TransTable* table);
 void tt_prefetch(const TransTable* table, uint64_t key);

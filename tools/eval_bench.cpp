@@ -12,12 +12,13 @@
 
 #include "board/fen.h"
 #include "board/make_move.h"
-#include "engine/game_state.h"
+#include "search/worker.h"
+
+#include "board/tables.h"
 #include "eval/cache_keys.h"
 #include "eval/caches.h"
 #include "eval/evaluate.h"
 #include "movegen/movegen.h"
-#include "movegen/tables.h"
 
 namespace {
 
@@ -42,16 +43,16 @@ double thread_ns() {
     return 1e9 * t.tv_sec + t.tv_nsec;
 }
 
-bool legal_after(GameState* state) {
-    int mover  = state->side_to_move ^ 0x80;
-    Bitboard k = board_pieces(state->current_board, mover >> 7, KING_INDEX);
-    return k && !square_attacked(state->current_board, bit_low(k), state->side_to_move);
+bool legal_after(SearchWorker* worker) {
+    int mover  = worker->game.side_to_move ^ 0x80;
+    Bitboard k = board_pieces(worker->game.current_board, mover >> 7, KING_INDEX);
+    return k && !square_attacked(worker->game.current_board, bit_low(k), worker->game.side_to_move);
 }
 
 // Would the evaluation about to run find its entries? Asked before it runs.
-void count_hits(GameState* state, CacheCounters& c) {
-    const Board* b         = state->current_board;
-    const PawnCache* pawns = state->pawn_cache;
+void count_hits(SearchWorker* worker, CacheCounters& c) {
+    const Board* b         = worker->game.current_board;
+    const PawnCache* pawns = worker->eval.pawn_cache;
     c.pawn.count(pawn_cache_slot(pawns, b->pawn_key)->key == b->pawn_key);
     int kings[2] = {bit_low(board_pieces(b, WHITE, KING_INDEX)),
                     bit_low(board_pieces(b, BLACK, KING_INDEX))};
@@ -59,40 +60,43 @@ void count_hits(GameState* state, CacheCounters& c) {
         bit_count(b->piece_bb[KNIGHT_INDEX] | b->piece_bb[BISHOP_INDEX] | b->piece_bb[ROOK_INDEX]) +
         2 * bit_count(b->piece_bb[QUEEN_INDEX]);
     if (b->piece_bb[KNIGHT_INDEX])
-        c.knight.count(table_cache_probe(state->eval_cache[KNIGHT_TABLES], b->pawn_key));
+        c.knight.count(table_cache_probe(worker->eval.table_caches[KNIGHT_TABLES], b->pawn_key));
     if (b->piece_bb[BISHOP_INDEX])
-        c.bishop.count(table_cache_probe(state->eval_cache[BISHOP_TABLES], bishop_table_key(b)));
+        c.bishop.count(
+            table_cache_probe(worker->eval.table_caches[BISHOP_TABLES], bishop_table_key(b)));
     if (b->piece_bb[ROOK_INDEX])
-        c.rook.count(table_cache_probe(state->eval_cache[ROOK_TABLES],
+        c.rook.count(table_cache_probe(worker->eval.table_caches[ROOK_TABLES],
                                        rook_table_key(b, kings[WHITE], kings[BLACK])));
-    c.king.count(table_cache_probe(state->eval_cache[KING_TABLES], king_table_key(b, phase)));
+    c.king.count(
+        table_cache_probe(worker->eval.table_caches[KING_TABLES], king_table_key(b, phase)));
 }
 
-long walk(GameState* state, int depth, CacheCounters& c, std::vector<Sample>& sample,
+long walk(SearchWorker* worker, int depth, CacheCounters& c, std::vector<Sample>& sample,
           std::mt19937& random) {
-    count_hits(state, c);
-    evaluate(state, state->side_to_move, -100000, 100000);
-    if (random() % 64 == 0) sample.push_back({*state->current_board, state->side_to_move});
+    count_hits(worker, c);
+    evaluate(&worker->eval, worker->game.side_to_move, -100000, 100000);
+    if (random() % 64 == 0)
+        sample.push_back({*worker->game.current_board, worker->game.side_to_move});
     if (depth == 0) return 1;
     MoveList list;
-    generate_all(&list, state->current_board, state->side_to_move);
+    generate_all(&list, worker->game.current_board, worker->game.side_to_move);
     long nodes = 1;
     for (int i = 0; i < list.count; i++) {
-        make_move(state, list.moves[i]);
-        if (legal_after(state)) nodes += walk(state, depth - 1, c, sample, random);
-        take_back(state);
+        make_move(&worker->game, list.moves[i]);
+        if (legal_after(worker)) nodes += walk(worker, depth - 1, c, sample, random);
+        take_back(&worker->game);
     }
     return nodes;
 }
 
 // One pass over the fixed set (kept out of line so that profilers can single it out).
-__attribute__((noinline)) long run_fixed_set(GameState* state, const std::vector<Sample>& set) {
+__attribute__((noinline)) long run_fixed_set(SearchWorker* worker, const std::vector<Sample>& set) {
     long sum = 0;
     for (size_t i = 0; i < set.size(); i++) {
-        state->current_board = state->board_history + i;
-        state->root_board    = state->current_board;
-        state->ply_count     = static_cast<int32_t>(i);
-        sum += evaluate(state, set[i].side, -100000, 100000);
+        worker->game.current_board = worker->game.board_history + i;
+        worker->eval.root_board    = worker->game.current_board;
+        worker->game.ply_count     = static_cast<int32_t>(i);
+        sum += evaluate(&worker->eval, set[i].side, -100000, 100000);
     }
     return sum;
 }
@@ -104,9 +108,7 @@ int main(int argc, char** argv) {
     int repetitions      = argc > 2 ? std::atoi(argv[2]) : 200;
     size_t set_size      = argc > 3 ? std::atoi(argv[3]) : 1024;
     init_tables();
-    GameState* state = game_state_create();
-    game_state_set_table_size(state, 1024);
-    game_state_init(state);
+    SearchWorker* worker = worker_create(nullptr);
 
     std::ifstream epd(epd_path);
     std::vector<std::string> fens;
@@ -122,9 +124,9 @@ int main(int argc, char** argv) {
     std::mt19937 random(7);
     long nodes = 0;
     for (const std::string& fen : fens) {
-        read_fen(state, fen.c_str());
-        state->root_board = state->current_board;
-        nodes += walk(state, 3, counters, sample, random);
+        read_fen(&worker->game, fen.c_str());
+        worker->eval.root_board = worker->game.current_board;
+        nodes += walk(worker, 3, counters, sample, random);
     }
     std::printf("walk: %ld evaluations below %zu positions (depth 3)\n", nodes, fens.size());
     const struct {
@@ -147,15 +149,15 @@ int main(int argc, char** argv) {
     sample    = fixed;
     int count = static_cast<int>(sample.size());
     for (int i = 0; i < count; i++)
-        state->board_history[i] = sample[i].board;
+        worker->game.board_history[i] = sample[i].board;
     for (int i = 0; i < count; i++)
-        state->halfmove_clock[i] = 0;
-    long check = run_fixed_set(state, sample); // warms the caches
+        worker->game.halfmove_clock[i] = 0;
+    long check = run_fixed_set(worker, sample); // warms the caches
     CacheCounters warm;
     for (int i = 0; i < count; i++) {
-        state->current_board = state->board_history + i;
-        count_hits(state, warm);
-        check += evaluate(state, sample[i].side, -100000, 100000);
+        worker->game.current_board = worker->game.board_history + i;
+        count_hits(worker, warm);
+        check += evaluate(&worker->eval, sample[i].side, -100000, 100000);
     }
     std::printf("fixed set, warm: bishop %.1f%%, rook %.1f%%, knight %.1f%%, king %.1f%%, "
                 "pawn %.1f%% hits\n",
@@ -166,7 +168,7 @@ int main(int argc, char** argv) {
     for (int round = 0; round < 15; round++) {
         double start = thread_ns();
         for (int r = 0; r < repetitions; r++)
-            check += run_fixed_set(state, sample);
+            check += run_fixed_set(worker, sample);
         double ns = thread_ns() - start;
         rounds.push_back(ns / (double(count) * repetitions));
     }
@@ -174,6 +176,6 @@ int main(int argc, char** argv) {
     std::printf("fixed set: %d positions, %.1f ns per evaluate (best of 15 rounds, median %.1f; "
                 "checksum %ld)\n",
                 count, rounds.front(), rounds[rounds.size() / 2], check);
-    game_state_destroy(state);
+    worker_destroy(worker);
     return 0;
 }

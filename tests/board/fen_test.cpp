@@ -6,14 +6,14 @@
 
 #include "board/board.h"
 #include "board/fen.h"
-#include "engine/game_state.h"
+#include "board/game.h"
 #include "support/test_game.h"
 
 namespace {
 
 // Only the fields the reader touches; no tables are needed.
 struct FenFixture : ::testing::Test {
-    GameState* state           = static_cast<GameState*>(std::calloc(1, sizeof(GameState)));
+    Game* state                = static_cast<Game*>(std::calloc(1, sizeof(Game)));
     std::vector<Board> history = std::vector<Board>(4);
     FenFixture() {
         state->board_history          = history.data();

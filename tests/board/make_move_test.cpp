@@ -160,7 +160,7 @@ TEST(MakeMove, KingCaptureChangesNoMaterial) {
 
 TEST(MakeMove, FullHistoryRefusesTheMove) {
     TestGame game;
-    GameState* s        = game.state;
+    Game* s             = game.state;
     s->history_capacity = 3;
     ASSERT_TRUE(game.play(sq("e2"), sq("e4")));
     ASSERT_TRUE(game.play(sq("e7"), sq("e5")));

@@ -4,10 +4,11 @@
 
 #include "board/fen.h"
 #include "board/make_move.h"
-#include "engine/game_state.h"
+#include "board/tables.h"
 #include "engine/go.h"
 #include "movegen/movegen.h"
-#include "movegen/tables.h"
+#include "search/worker.h"
+#include "support/test_worker.h"
 
 namespace {
 
@@ -15,18 +16,16 @@ namespace {
 const char* const FEN = "4k3/8/8/3p4/4P3/8/8/4K2R w K - 0 1";
 
 struct BestmoveFixture : ::testing::Test {
-    GameState* state = nullptr;
+    SearchWorker* worker = nullptr;
     BestmoveFixture() {
         init_tables();
-        state = game_state_create();
-        game_state_set_table_size(state, 1);
-        game_state_init(state);
+        worker = test_worker_create(1);
     }
-    ~BestmoveFixture() override { game_state_destroy(state); }
+    ~BestmoveFixture() override { test_worker_destroy(worker); }
 
     Move generated(const char* uci) {
         MoveList list;
-        generate_all(&list, state->current_board, state->side_to_move);
+        generate_all(&list, worker->game.current_board, worker->game.side_to_move);
         char text[6];
         for (int i = 0; i < list.count; ++i)
             if (std::string(move_uci(list.moves[i], text)) == uci) return list.moves[i];
@@ -35,14 +34,14 @@ struct BestmoveFixture : ::testing::Test {
     }
     // Plays best from FEN as the root would and returns the move the history holds.
     Move play(const char* best) {
-        read_fen(state, FEN);
-        make_move(state, generated(best));
-        return state->move_history[state->ply_count - 1];
+        read_fen(&worker->game, FEN);
+        make_move(&worker->game, generated(best));
+        return worker->game.move_history[worker->game.ply_count - 1];
     }
     std::string line(Move best, Move ponder) {
-        state->ponder_move = ponder;
+        worker->ponder_move = ponder;
         char text[BESTMOVE_LINE_SIZE];
-        bestmove_line(state, best, text, sizeof(text));
+        bestmove_line(worker, best, text, sizeof(text));
         return text;
     }
 };
@@ -57,7 +56,7 @@ TEST_F(BestmoveFixture, PonderMoveOnlyWhenLegalAfterTheBestMove) {
     EXPECT_EQ(line(best, recorded), "bestmove h1h5 ponder d5e4\n");
     EXPECT_EQ(line(best, NULL_MOVE), "bestmove h1h5\n");
     // A move of the side that just moved is no reply.
-    read_fen(state, FEN);
+    read_fen(&worker->game, FEN);
     Move white_move = generated("e1e2");
     best            = play("h1h5");
     EXPECT_EQ(line(best, white_move), "bestmove h1h5\n");
@@ -72,7 +71,7 @@ TEST_F(BestmoveFixture, PonderMoveOnlyWhenLegalAfterTheBestMove) {
 }
 
 TEST_F(BestmoveFixture, NoMoveIsTheNullMove) {
-    read_fen(state, "7k/6Q1/6K1/8/8/8/8/8 b - -");
+    read_fen(&worker->game, "7k/6Q1/6K1/8/8/8/8/8 b - -");
     EXPECT_EQ(line(NULL_MOVE, NULL_MOVE), "bestmove 0000\n");
     EXPECT_EQ(line(NULL_MOVE, Move{0x10203, 0}), "bestmove 0000\n");
 }

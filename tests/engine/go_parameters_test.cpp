@@ -3,12 +3,19 @@
 #include <climits>
 #include <string>
 
-#include "engine/game_state.h"
 #include "engine/go.h"
 #include "engine/search_control.h"
 #include "engine/time_control.h"
+#include "search/worker.h"
 
 namespace {
+
+// A worker whose clock plans with limits of its own, as the session's main worker does.
+struct ClockedWorker {
+    TimeControl time    = {};
+    SearchWorker worker = {};
+    ClockedWorker() { time_control_attach(&time, &worker); }
+};
 
 enum Mode { FIXED, CLOCK, NONE };
 
@@ -73,14 +80,16 @@ TEST(GoParameters, TimeModeAndLimits) {
         {"go ponder wtime 1000 movetime 50", NONE, 0, 60, NONE_SET, true, true, CLOCK, 50},
         {"go ponder infinite", NONE, 0, 60, NONE_SET, true, true, NONE, 0},
     };
-    GameState state = {};
+    ClockedWorker clocked;
+    SearchWorker& worker = clocked.worker;
+    TimeControl& time    = clocked.time;
     for (const GoCase& c : cases) {
         SearchControl control = {};
         int depth_limit       = 0;
         std::string line      = c.line;
-        go_parameters(&state, go_limits(split_tokens(line)), &depth_limit, &control);
-        EXPECT_EQ(mode_of(state.stop_test), c.mode) << c.line;
-        EXPECT_EQ(state.fixed_move_time, c.fixed_move_time) << c.line;
+        go_parameters(&worker, go_limits(split_tokens(line)), &depth_limit, &control);
+        EXPECT_EQ(mode_of(worker.clock.stop_test), c.mode) << c.line;
+        EXPECT_EQ(time.fixed_move_time, c.fixed_move_time) << c.line;
         EXPECT_EQ(depth_limit, c.depth_limit) << c.line;
         EXPECT_EQ(control.node_limit, c.node_limit) << c.line;
         EXPECT_EQ(control.until_stop, c.until_stop) << c.line;
@@ -106,42 +115,46 @@ TEST(GoParameters, BudgetUnderSupervision) {
         {"go wtime 60000 btime 60000", 2997},
         {"go wtime 60000 btime 60000 movetime 500", 450},
     };
-    GameState state      = {};
-    state.root_ply_count = 30;
+    ClockedWorker clocked;
+    SearchWorker& worker  = clocked.worker;
+    TimeControl& time     = clocked.time;
+    worker.root_ply_count = 30;
     for (const Case& c : cases) {
-        SearchControl control  = {};
-        int depth_limit        = 0;
-        state.move_overhead_ms = 50;
-        std::string line       = c.line;
-        go_parameters(&state, go_limits(split_tokens(line)), &depth_limit, &control);
-        search_control_begin(&control, &state);
-        EXPECT_EQ(state.stop_test, search_control_stop_test) << c.line;
-        EXPECT_EQ(time_budget_ms(&state), c.budget) << c.line;
-        search_control_end(&control, &state);
-        EXPECT_EQ(state.control, nullptr);
+        SearchControl control = {};
+        int depth_limit       = 0;
+        time.move_overhead_ms = 50;
+        std::string line      = c.line;
+        go_parameters(&worker, go_limits(split_tokens(line)), &depth_limit, &control);
+        search_control_begin(&control, &worker);
+        EXPECT_EQ(worker.clock.stop_test, search_control_stop_test) << c.line;
+        EXPECT_EQ(time_budget_ms(&worker), c.budget) << c.line;
+        search_control_end(&control, &worker);
+        EXPECT_EQ(time.control, nullptr);
     }
 }
 
 // Each go starts from nothing: no field of an earlier go is left over.
 TEST(GoParameters, EveryGoStartsFresh) {
-    GameState state = {};
+    ClockedWorker clocked;
+    SearchWorker& worker  = clocked.worker;
+    TimeControl& time     = clocked.time;
     SearchControl control = {};
     int depth_limit       = 0;
     std::string first     = "go wtime 100 btime 200000 winc 5 binc 7 movestogo 3";
-    go_parameters(&state, go_limits(split_tokens(first)), &depth_limit, &control);
-    EXPECT_EQ(state.black_time, 200000);
+    go_parameters(&worker, go_limits(split_tokens(first)), &depth_limit, &control);
+    EXPECT_EQ(time.black_time, 200000);
     std::string second = "go wtime 300";
-    go_parameters(&state, go_limits(split_tokens(second)), &depth_limit, &control);
-    EXPECT_EQ(state.white_time, 300);
-    EXPECT_EQ(state.black_time, 0);
-    EXPECT_EQ(state.white_increment, 0);
-    EXPECT_EQ(state.black_increment, 0);
-    EXPECT_EQ(state.moves_to_go, 0);
-    EXPECT_EQ(mode_of(state.stop_test), CLOCK);
+    go_parameters(&worker, go_limits(split_tokens(second)), &depth_limit, &control);
+    EXPECT_EQ(time.white_time, 300);
+    EXPECT_EQ(time.black_time, 0);
+    EXPECT_EQ(time.white_increment, 0);
+    EXPECT_EQ(time.black_increment, 0);
+    EXPECT_EQ(time.moves_to_go, 0);
+    EXPECT_EQ(mode_of(worker.clock.stop_test), CLOCK);
     // Black to move has no clock of this go: nothing to plan with.
-    state.root_side = 1;
-    EXPECT_EQ(time_budget_ms(&state), 0);
-    EXPECT_EQ(time_limit_ms(&state), 0);
+    worker.root_side = 1;
+    EXPECT_EQ(time_budget_ms(&worker), 0);
+    EXPECT_EQ(time_limit_ms(&worker), 0);
 }
 
 } // namespace

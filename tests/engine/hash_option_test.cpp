@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/game_state.h"
 #include "engine/uci.h"
+#include "search/trans_table.h"
 
 namespace {
 
@@ -26,10 +26,7 @@ TEST(HashOption, MegabytesToTableEntries) {
     for (const Case& c : cases) {
         uint32_t entries = hash_option_entries(c.megabytes);
         EXPECT_EQ(entries, c.entries) << c.megabytes;
-        GameState* state = game_state_create();
-        game_state_set_table_size(state, entries);
-        EXPECT_EQ(state->trans_table_size, c.table_size) << c.megabytes;
-        game_state_destroy(state);
+        EXPECT_EQ(tt_size_floor(entries), c.table_size) << c.megabytes;
     }
 }
 

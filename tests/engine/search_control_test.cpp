@@ -5,40 +5,42 @@
 #include <string>
 #include <vector>
 
-#include "engine/game_state.h"
 #include "engine/input_lines.h"
 #include "engine/search_control.h"
 #include "engine/time_control.h"
 #include "search/search.h"
+#include "search/worker.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
 
-// A supervised search in mid-flight: the control installed on a game state, its input a
+// A supervised search in mid-flight: the control installed on a main worker, its input a
 // pipe that stands for the GUI.
 struct ControlFixture : ::testing::Test {
-    int fds[2]        = {-1, -1};
-    LineReader reader = {};
-    GameState* state  = static_cast<GameState*>(std::calloc(1, sizeof(GameState)));
+    int fds[2]           = {-1, -1};
+    LineReader reader    = {};
+    SearchWorker* worker = static_cast<SearchWorker*>(std::calloc(1, sizeof(SearchWorker)));
+    TimeControl time     = {};
     SearchControl control{};
 
     ControlFixture() {
         EXPECT_EQ(pipe(fds), 0);
-        reader.fd          = fds[0];
-        control.input      = &reader;
-        control.node_limit = NO_NODE_LIMIT;
-        state->nodes_visited      = 0;
+        reader.fd             = fds[0];
+        control.input         = &reader;
+        control.node_limit    = NO_NODE_LIMIT;
+        worker->nodes_visited = 0;
+        time_control_attach(&time, worker);
     }
     ~ControlFixture() override {
-        search_control_end(&control, state);
+        search_control_end(&control, worker);
         close(fds[0]);
         if (fds[1] >= 0) close(fds[1]);
-        std::free(state);
+        std::free(worker);
     }
     void begin() {
-        search_control_begin(&control, state);
-        start_clock(state);
+        search_control_begin(&control, worker);
+        clock_start(&worker->clock);
     }
     void send(const std::string& text) {
         ASSERT_EQ(write(fds[1], text.data(), text.size()), ssize_t(text.size()));
@@ -50,7 +52,7 @@ struct ControlFixture : ::testing::Test {
     // Polls as the search's stop point does; returns what was printed.
     std::string poll() {
         testing::internal::CaptureStdout();
-        search_control_poll(&control, state);
+        search_control_poll(&control, worker);
         return testing::internal::GetCapturedStdout();
     }
     Lines kept() const { return {reader.lines.begin(), reader.lines.end()}; }
@@ -61,18 +63,18 @@ TEST_F(ControlFixture, ActsOnControlLinesAndKeepsTheRestInOrder) {
     send("isready\nposition startpos moves e2e4\nuci\nisready\n");
     EXPECT_EQ(poll(), "readyok\nreadyok\n");
     EXPECT_FALSE(control.stopped);
-    EXPECT_EQ(state->stop_test(state), 0);
+    EXPECT_EQ(worker->clock.stop_test(worker), 0);
     // What follows a stop is the command loop's, isready included.
     send("ponderhit\nstop\nisready\ngo depth 1\n");
     EXPECT_EQ(poll(), "");
     EXPECT_TRUE(control.stopped);
     EXPECT_EQ(kept(), (Lines{"position startpos moves e2e4", "uci", "isready", "go depth 1"}));
-    EXPECT_EQ(state->stop_test(state), 1);
-    EXPECT_EQ(state->iteration_stop_test(state), 1);
+    EXPECT_EQ(worker->clock.stop_test(worker), 1);
+    EXPECT_EQ(worker->clock.iteration_stop_test(worker), 1);
     EXPECT_EQ(kept().size(), 4u); // nothing is looked at twice
     // The first token decides: sloppy blanks still make a command, a word that merely
     // contains one makes none.
-    search_control_end(&control, state);
+    search_control_end(&control, worker);
     reader.lines.clear();
     begin();
     send("  isready \r\nisreadyx\nsetoption name X value stop\nquitter\n\tstop\r\n");
@@ -91,7 +93,7 @@ TEST_F(ControlFixture, KeptGoEndsOnlyASearchThatWaitsForStop) {
         EXPECT_EQ(control.stopped, until_stop);
         EXPECT_TRUE(control.deferred);
         EXPECT_EQ(kept(), (Lines{"setoption name Ponder value true", "go depth 3"}));
-        search_control_end(&control, state);
+        search_control_end(&control, worker);
     }
 }
 
@@ -105,14 +107,15 @@ TEST_F(ControlFixture, StopBehindKeptGosEndsEachOfThem) {
     EXPECT_EQ(kept(), (Lines{"go depth 30", "position startpos", "go infinite", "ponderhit", "stop",
                              "go depth 2"}));
     // The command loop takes the first go and runs its search.
-    search_control_end(&control, state);
+    search_control_end(&control, worker);
     reader.lines.pop_front();
     begin();
     EXPECT_EQ(poll(), "");
     EXPECT_TRUE(control.stopped);
-    EXPECT_EQ(kept(), (Lines{"position startpos", "go infinite", "ponderhit", "stop", "go depth 2"}));
+    EXPECT_EQ(kept(),
+              (Lines{"position startpos", "go infinite", "ponderhit", "stop", "go depth 2"}));
     // Then the position and the second go, whose search the stop itself ends.
-    search_control_end(&control, state);
+    search_control_end(&control, worker);
     reader.lines.pop_front();
     reader.lines.pop_front();
     control.until_stop = true;
@@ -126,23 +129,23 @@ TEST_F(ControlFixture, PonderhitSwitchesToTheClockOfTheGoLine) {
     control.pondering = control.until_stop = true;
     control.hit_time_test                  = fixed_time_expired;
     control.hit_fixed_move_time            = 1000;
-    state->extra_time                      = 7000;
+    worker->clock.extra_time               = 7000;
     begin();
-    state->search_start_us -= 5000000; // pondered for five seconds
-    EXPECT_EQ(time_budget_ms(state), INT32_MAX);
-    EXPECT_EQ(state->stop_test(state), 0);
+    worker->clock.start_us -= 5000000; // pondered for five seconds
+    EXPECT_EQ(time_budget_ms(worker), INT32_MAX);
+    EXPECT_EQ(worker->clock.stop_test(worker), 0);
     send("ponderhit\n");
     EXPECT_EQ(poll(), "");
     EXPECT_FALSE(control.pondering);
     EXPECT_FALSE(control.until_stop);
     EXPECT_FALSE(control.stopped);
     EXPECT_EQ(control.time_test, fixed_time_expired);
-    EXPECT_EQ(time_budget_ms(state), 1000);
-    EXPECT_LT(elapsed_ms(state), 1000); // counted from the ponderhit
-    EXPECT_EQ(state->extra_time, 0);
-    EXPECT_EQ(state->stop_test(state), 0);
-    state->search_start_us -= 1000000;
-    EXPECT_EQ(state->stop_test(state), 1);
+    EXPECT_EQ(time_budget_ms(worker), 1000);
+    EXPECT_LT(clock_elapsed_ms(&worker->clock), 1000); // counted from the ponderhit
+    EXPECT_EQ(worker->clock.extra_time, 0);
+    EXPECT_EQ(worker->clock.stop_test(worker), 0);
+    worker->clock.start_us -= 1000000;
+    EXPECT_EQ(worker->clock.stop_test(worker), 1);
     // A second ponderhit, like one outside pondering, changes nothing.
     control.stopped = false;
     send("ponderhit\n");
@@ -154,7 +157,7 @@ TEST_F(ControlFixture, PonderhitSwitchesToTheClockOfTheGoLine) {
 TEST_F(ControlFixture, PonderhitWithItsBudgetUsedUpStopsAtOnce) {
     control.pondering = control.until_stop = true;
     control.hit_time_test                  = clock_time_expired;
-    state->white_time                      = -20; // the GUI's clock is already past zero
+    worker->clock.time->white_time         = -20; // the GUI's clock is already past zero
     begin();
     send("ponderhit\n");
     poll();
@@ -169,12 +172,12 @@ TEST_F(ControlFixture, EndOfInputStopsEverySearch) {
         if (fds[1] >= 0) close_input();
         poll();
         EXPECT_TRUE(control.stopped);
-        search_control_end(&control, state);
+        search_control_end(&control, worker);
     }
     // The wait for stop cannot hang on a closed input either.
     control.until_stop = true;
     begin();
-    search_control_wait(&control, state);
+    search_control_wait(&control, worker);
     EXPECT_TRUE(control.stopped);
 }
 
@@ -183,39 +186,39 @@ TEST_F(ControlFixture, WaitAnswersIsreadyUntilStop) {
     begin();
     send("isready\nposition startpos\nstop\nuci\n");
     testing::internal::CaptureStdout();
-    search_control_wait(&control, state);
+    search_control_wait(&control, worker);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "readyok\n");
     EXPECT_EQ(kept(), (Lines{"position startpos", "uci"}));
     // Pondering ends its wait at the ponderhit just as well.
-    search_control_end(&control, state);
+    search_control_end(&control, worker);
     reader.lines.clear();
     control.pondering = control.until_stop = true;
     control.hit_time_test                  = nullptr;
     begin();
     send("ponderhit\n");
-    search_control_wait(&control, state);
+    search_control_wait(&control, worker);
     EXPECT_FALSE(control.until_stop);
 }
 
 TEST_F(ControlFixture, NodeLimitAndTimeMode) {
-    set_fixed_move_time(state, 100000);
+    set_fixed_move_time(worker, 100000);
     control.node_limit = 5000;
     begin();
-    state->nodes_visited = 4999;
-    EXPECT_EQ(state->stop_test(state), 0);
-    EXPECT_EQ(state->iteration_stop_test(state), 0);
-    state->nodes_visited = 5000;
-    EXPECT_EQ(state->stop_test(state), 1);
-    EXPECT_EQ(state->iteration_stop_test(state), 1);
-    state->nodes_visited = 0;
+    worker->nodes_visited = 4999;
+    EXPECT_EQ(worker->clock.stop_test(worker), 0);
+    EXPECT_EQ(worker->clock.iteration_stop_test(worker), 0);
+    worker->nodes_visited = 5000;
+    EXPECT_EQ(worker->clock.stop_test(worker), 1);
+    EXPECT_EQ(worker->clock.iteration_stop_test(worker), 1);
+    worker->nodes_visited = 0;
     // The time mode's own test still decides inside the search; between iterations the
     // root's half-budget rule does, as without supervision.
-    state->search_start_us -= 200000000;
-    EXPECT_EQ(state->stop_test(state), 1);
-    EXPECT_EQ(state->iteration_stop_test(state), 0);
-    search_control_end(&control, state);
-    EXPECT_EQ(state->stop_test, fixed_time_expired);
-    EXPECT_EQ(state->iteration_stop_test, nullptr);
+    worker->clock.start_us -= 200000000;
+    EXPECT_EQ(worker->clock.stop_test(worker), 1);
+    EXPECT_EQ(worker->clock.iteration_stop_test(worker), 0);
+    search_control_end(&control, worker);
+    EXPECT_EQ(worker->clock.stop_test, fixed_time_expired);
+    EXPECT_EQ(worker->clock.iteration_stop_test, nullptr);
 }
 
 } // namespace

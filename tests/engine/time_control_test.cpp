@@ -4,9 +4,9 @@
 #include <climits>
 #include <cstdlib>
 
-#include "engine/game_state.h"
 #include "engine/time_control.h"
 #include "search/search.h"
+#include "search/worker.h"
 
 namespace {
 
@@ -14,20 +14,23 @@ struct Clock {
     int32_t time, increment, moves_to_go, root_ply, extra;
 };
 
-// Clock mode for white with the given clock; nothing else of the game state is needed. The
+// Clock mode for white with the given clock; nothing else of the game worker is needed. The
 // Move Overhead is 0 unless a test sets it, so the budget rules show unaltered.
 struct BudgetFixture : ::testing::Test {
-    GameState* state = static_cast<GameState*>(std::calloc(1, sizeof(GameState)));
-    ~BudgetFixture() override { std::free(state); }
+    SearchWorker* worker = static_cast<SearchWorker*>(std::calloc(1, sizeof(SearchWorker)));
+    TimeControl time     = {};
+    BudgetFixture() { time_control_attach(&time, worker); }
+    ~BudgetFixture() override { std::free(worker); }
     int32_t budget(const Clock& c, int side = 0) {
-        set_clock_mode(state);
-        state->root_side                                         = side;
-        (side ? state->black_time : state->white_time)           = c.time;
-        (side ? state->black_increment : state->white_increment) = c.increment;
-        state->moves_to_go                                       = c.moves_to_go;
-        state->root_ply_count                                    = c.root_ply;
-        state->extra_time                                        = c.extra;
-        return time_budget_ms(state);
+        set_clock_mode(worker);
+        worker->root_side                                                        = side;
+        (side ? worker->clock.time->black_time : worker->clock.time->white_time) = c.time;
+        (side ? worker->clock.time->black_increment : worker->clock.time->white_increment) =
+            c.increment;
+        worker->clock.time->moves_to_go = c.moves_to_go;
+        worker->root_ply_count          = c.root_ply;
+        worker->clock.extra_time        = c.extra;
+        return time_budget_ms(worker);
     }
 };
 
@@ -86,11 +89,11 @@ TEST_F(BudgetFixture, OverheadComesOffTheClockBeforeTheBudget) {
         {{INT32_MIN, 0, 0, 30, 0}, 50, 0, 0},
     };
     for (const Case& c : cases) {
-        state->move_overhead_ms = c.overhead;
+        worker->clock.time->move_overhead_ms = c.overhead;
         EXPECT_EQ(budget(c.clock), c.budget) << c.clock.time << "+" << c.clock.increment;
-        EXPECT_EQ(time_limit_ms(state), c.limit) << c.clock.time << "+" << c.clock.increment;
-        EXPECT_LE(time_limit_ms(state), std::max(c.clock.time, 0));
-        EXPECT_LE(time_budget_ms(state), time_limit_ms(state));
+        EXPECT_EQ(time_limit_ms(worker), c.limit) << c.clock.time << "+" << c.clock.increment;
+        EXPECT_LE(time_limit_ms(worker), std::max(c.clock.time, 0));
+        EXPECT_LE(time_budget_ms(worker), time_limit_ms(worker));
     }
 }
 
@@ -99,54 +102,53 @@ TEST_F(BudgetFixture, MoveTimeAimsAtItsTimeLessTheOverheadButNotBelowHalf) {
         int32_t move_time, overhead, aim;
     };
     const Case cases[] = {
-        {1000, 0, 1000}, {1000, 10, 990}, {1000, 50, 950},
-        {100, 50, 50},   {40, 50, 20},    {1, 50, 0},
+        {1000, 0, 1000}, {1000, 10, 990}, {1000, 50, 950}, {100, 50, 50}, {40, 50, 20}, {1, 50, 0},
     };
     for (const Case& c : cases) {
-        state->move_overhead_ms = c.overhead;
-        set_fixed_move_time(state, c.move_time);
-        EXPECT_EQ(time_budget_ms(state), c.aim) << c.move_time;
-        EXPECT_EQ(time_limit_ms(state), c.aim) << c.move_time;
+        worker->clock.time->move_overhead_ms = c.overhead;
+        set_fixed_move_time(worker, c.move_time);
+        EXPECT_EQ(time_budget_ms(worker), c.aim) << c.move_time;
+        EXPECT_EQ(time_limit_ms(worker), c.aim) << c.move_time;
     }
     // A movetime with a clock caps the move; the clock still bounds it.
-    state->move_overhead_ms = 10;
+    worker->clock.time->move_overhead_ms = 10;
     budget({60000, 0, 0, 30, 0});
-    state->fixed_move_time = 500;
-    EXPECT_EQ(time_budget_ms(state), 490);
-    EXPECT_EQ(time_limit_ms(state), 490);
+    worker->clock.time->fixed_move_time = 500;
+    EXPECT_EQ(time_budget_ms(worker), 490);
+    EXPECT_EQ(time_limit_ms(worker), 490);
     budget({300, 0, 0, 30, 0});
-    state->fixed_move_time = 5000;
-    EXPECT_EQ(time_budget_ms(state), 14);
-    EXPECT_EQ(time_limit_ms(state), 290);
+    worker->clock.time->fixed_move_time = 5000;
+    EXPECT_EQ(time_budget_ms(worker), 14);
+    EXPECT_EQ(time_limit_ms(worker), 290);
 }
 
 TEST_F(BudgetFixture, NoTimeModeHasNoBudget) {
-    set_clock_mode(state);
-    clear_stop_test(state); // infinite, or depth, mate or nodes without a time
-    EXPECT_EQ(time_budget_ms(state), INT32_MAX);
-    EXPECT_EQ(time_limit_ms(state), INT32_MAX);
+    set_clock_mode(worker);
+    clear_stop_test(worker); // infinite, or depth, mate or nodes without a time
+    EXPECT_EQ(time_budget_ms(worker), INT32_MAX);
+    EXPECT_EQ(time_limit_ms(worker), INT32_MAX);
 }
 
 // The stop test with a fake clock: the search start moved back by the time that has passed.
 TEST_F(BudgetFixture, StopTestHoldsTheFirstIterationOnlyToTheLimit) {
-    state->move_overhead_ms = 50;
+    worker->clock.time->move_overhead_ms = 50;
     budget({1000, 300, 0, 30, 0}); // budget 225, limit 950
-    start_clock(state);
-    state->search_start_us -= 300000;
-    state->iterations_completed = 0;
-    EXPECT_EQ(clock_time_expired(state), 0);
-    state->iterations_completed = 1;
-    EXPECT_EQ(clock_time_expired(state), 1);
-    state->iterations_completed = 0;
-    state->search_start_us -= 650000; // 950 ms gone
-    EXPECT_EQ(clock_time_expired(state), 1);
+    clock_start(&worker->clock);
+    worker->clock.start_us -= 300000;
+    worker->iterations_completed = 0;
+    EXPECT_EQ(clock_time_expired(worker), 0);
+    worker->iterations_completed = 1;
+    EXPECT_EQ(clock_time_expired(worker), 1);
+    worker->iterations_completed = 0;
+    worker->clock.start_us -= 650000; // 950 ms gone
+    EXPECT_EQ(clock_time_expired(worker), 1);
     // A movetime holds every iteration to its aim.
-    set_fixed_move_time(state, 100);
-    start_clock(state);
-    state->search_start_us -= 40000;
-    EXPECT_EQ(fixed_time_expired(state), 0);
-    state->search_start_us -= 10000;
-    EXPECT_EQ(fixed_time_expired(state), 1);
+    set_fixed_move_time(worker, 100);
+    clock_start(&worker->clock);
+    worker->clock.start_us -= 40000;
+    EXPECT_EQ(fixed_time_expired(worker), 0);
+    worker->clock.start_us -= 10000;
+    EXPECT_EQ(fixed_time_expired(worker), 1);
 }
 
 TEST(StopCheckCadence, NarrowsAsTheDeadlineNears) {
@@ -154,8 +156,12 @@ TEST(StopCheckCadence, NarrowsAsTheDeadlineNears) {
         int64_t ms_left, interval;
     };
     const Case cases[] = {
-        {100000, STOP_CHECK_INTERVAL}, {256, STOP_CHECK_INTERVAL}, {100, 12800},
-        {10, 1280},                    {2, 256},                   {0, 256},
+        {100000, STOP_CHECK_INTERVAL},
+        {256, STOP_CHECK_INTERVAL},
+        {100, 12800},
+        {10, 1280},
+        {2, 256},
+        {0, 256},
         {-5, 256},
     };
     for (const Case& c : cases)
@@ -163,14 +169,14 @@ TEST(StopCheckCadence, NarrowsAsTheDeadlineNears) {
 }
 
 TEST_F(BudgetFixture, StopTestSetsTheCadenceFromTheTimeLeft) {
-    set_fixed_move_time(state, 1000);
-    start_clock(state);
-    EXPECT_EQ(fixed_time_expired(state), 0);
-    EXPECT_EQ(state->stop_check_interval, STOP_CHECK_INTERVAL);
-    state->search_start_us -= 990000; // 10 ms left
-    EXPECT_EQ(fixed_time_expired(state), 0);
-    EXPECT_LE(state->stop_check_interval, stop_check_interval(10));
-    EXPECT_GE(state->stop_check_interval, stop_check_interval(0));
+    set_fixed_move_time(worker, 1000);
+    clock_start(&worker->clock);
+    EXPECT_EQ(fixed_time_expired(worker), 0);
+    EXPECT_EQ(worker->stop_check_interval, STOP_CHECK_INTERVAL);
+    worker->clock.start_us -= 990000; // 10 ms left
+    EXPECT_EQ(fixed_time_expired(worker), 0);
+    EXPECT_LE(worker->stop_check_interval, stop_check_interval(10));
+    EXPECT_GE(worker->stop_check_interval, stop_check_interval(0));
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "board/tables.h"
 #include "eval/endgame.h"
-#include "movegen/tables.h"
 #include "pawn_fixture.h"
 #include "support/xorshift.h"
 

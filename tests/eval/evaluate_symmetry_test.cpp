@@ -59,24 +59,24 @@ struct Line {
 // The searched line's root matters (castling rights lost on the way), so each sample is a
 // root and the position some plies later, evaluated as the search would see it.
 EvalTrace trace_line(const Board& root, const Board& current, int side, int32_t* score) {
-    GameState* state         = eval_test_state();
-    state->board_history[0]  = root;
-    state->board_history[1]  = current;
-    state->current_board     = state->board_history + 1;
-    state->ply_count         = 1;
-    state->halfmove_clock[0] = 0;
-    state->root_board        = state->board_history;
-    state->side_to_move      = static_cast<uint8_t>(side);
+    EvalGame* state               = eval_test_state();
+    state->game.board_history[0]  = root;
+    state->game.board_history[1]  = current;
+    state->game.current_board     = state->game.board_history + 1;
+    state->game.ply_count         = 1;
+    state->game.halfmove_clock[0] = 0;
+    state->eval.root_board        = state->game.board_history;
+    state->game.side_to_move      = static_cast<uint8_t>(side);
     EvalTrace trace;
-    *score = evaluate_traced(state, side, -100000, 100000, &trace);
-    EXPECT_EQ(evaluate(state, side, -100000, 100000), *score) << "trace changed the result";
+    *score = evaluate_traced(&state->eval, side, -100000, 100000, &trace);
+    EXPECT_EQ(evaluate(&state->eval, side, -100000, 100000), *score) << "trace changed the result";
     return trace;
 }
 
-bool legal_after(GameState* state) {
-    int mover  = state->side_to_move ^ 0x80;
-    Bitboard k = board_pieces(state->current_board, mover >> 7, KING_INDEX);
-    return k && !square_attacked(state->current_board, bit_low(k), state->side_to_move);
+bool legal_after(EvalGame* state) {
+    int mover  = state->game.side_to_move ^ 0x80;
+    Bitboard k = board_pieces(state->game.current_board, mover >> 7, KING_INDEX);
+    return k && !square_attacked(state->game.current_board, bit_low(k), state->game.side_to_move);
 }
 
 std::vector<Line> sample_lines() {
@@ -86,26 +86,26 @@ std::vector<Line> sample_lines() {
     std::string text;
     while (std::getline(epd, text)) {
         if (text.empty()) continue;
-        GameState* state = state_with_fen(text.c_str());
-        Board root       = *state->current_board;
-        lines.push_back({root, root, state->side_to_move});
+        EvalGame* state = state_with_fen(text.c_str());
+        Board root      = *state->game.current_board;
+        lines.push_back({root, root, state->game.side_to_move});
         for (int walk = 0; walk < 24; walk++) {
-            read_fen(state, text.c_str());
+            read_fen(&state->game, text.c_str());
             int length = 1 + walk;
             for (int ply = 0; ply < length; ply++) {
                 MoveList list;
-                generate_all(&list, state->current_board, state->side_to_move);
+                generate_all(&list, state->game.current_board, state->game.side_to_move);
                 bool moved = false;
                 for (int tries = 0; tries < list.count && !moved; tries++) {
-                    make_move(state, list.moves[random() % list.count]);
+                    make_move(&state->game, list.moves[random() % list.count]);
                     if (legal_after(state))
                         moved = true;
                     else
-                        take_back(state);
+                        take_back(&state->game);
                 }
                 if (!moved) break;
             }
-            lines.push_back({root, *state->current_board, state->side_to_move});
+            lines.push_back({root, *state->game.current_board, state->game.side_to_move});
         }
     }
     return lines;

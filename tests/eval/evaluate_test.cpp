@@ -32,9 +32,9 @@ TEST(EvaluateTest, KnownScores) {
 }
 
 int32_t traced_term(const char* fen, const char* name) {
-    GameState* state = state_with_fen(fen);
+    EvalGame* state = state_with_fen(fen);
     EvalTrace trace;
-    evaluate_traced(state, state->side_to_move, -FULL, FULL, &trace);
+    evaluate_traced(&state->eval, state->game.side_to_move, -FULL, FULL, &trace);
     for (int i = 0; i < trace.count; i++)
         if (!std::strcmp(trace.terms[i].name, name)) return trace.terms[i].value;
     ADD_FAILURE() << "no term " << name << " for " << fen;
@@ -89,17 +89,17 @@ TEST(EvaluateTest, DevelopmentTerm) {
 
 // The search's view: `root` where the search started, `current` one move later.
 int32_t castling_term(const char* root_fen, const char* current_fen, bool castled_now) {
-    GameState* state       = state_with_fen(current_fen);
-    Board current          = *state->current_board;
+    EvalGame* state        = state_with_fen(current_fen);
+    Board current          = *state->game.current_board;
     current.castled[WHITE] = castled_now;
-    read_fen(state, root_fen);
-    state->board_history[1]  = current;
-    state->current_board     = state->board_history + 1;
-    state->ply_count         = 1;
-    state->halfmove_clock[0] = 0;
-    state->root_board        = state->board_history;
+    read_fen(&state->game, root_fen);
+    state->game.board_history[1]  = current;
+    state->game.current_board     = state->game.board_history + 1;
+    state->game.ply_count         = 1;
+    state->game.halfmove_clock[0] = 0;
+    state->eval.root_board        = state->game.board_history;
     EvalTrace trace;
-    evaluate_traced(state, 0, -FULL, FULL, &trace);
+    evaluate_traced(&state->eval, 0, -FULL, FULL, &trace);
     for (int i = 0; i < trace.count; i++)
         if (!std::strcmp(trace.terms[i].name, "castling")) return trace.terms[i].value;
     return -1;
@@ -117,9 +117,9 @@ TEST(EvaluateTest, CastlingTerm) {
 }
 
 TEST(EvaluateTest, LazyExits) {
-    GameState* state = state_with_fen(QUEEN_UP);
+    EvalGame* state = state_with_fen(QUEEN_UP);
     EvalTrace full;
-    int32_t whole = evaluate_traced(state, 0, -FULL, FULL, &full);
+    int32_t whole = evaluate_traced(&state->eval, 0, -FULL, FULL, &full);
     EXPECT_EQ(full.exit, nullptr);
     int after_pawns = 0;
     for (int i = 0; i < full.count; i++)
@@ -127,27 +127,27 @@ TEST(EvaluateTest, LazyExits) {
             after_pawns = full.terms[i].total;
 
     // 1500 outside the window after the pawn count: material and imbalance only (975 + 126).
-    EXPECT_EQ(evaluate(state, 0, -FULL, 1101 - 1501), 1101);
-    EXPECT_EQ(evaluate(state, 0, 1101 + 1501, FULL), 1101);
+    EXPECT_EQ(evaluate(&state->eval, 0, -FULL, 1101 - 1501), 1101);
+    EXPECT_EQ(evaluate(&state->eval, 0, 1101 + 1501, FULL), 1101);
     // Just inside that margin the evaluation goes on to the second exit, 500 outside.
-    EXPECT_EQ(evaluate(state, 0, 1101 + 1500, FULL), after_pawns);
+    EXPECT_EQ(evaluate(&state->eval, 0, 1101 + 1500, FULL), after_pawns);
     EvalTrace cut;
-    EXPECT_EQ(evaluate_traced(state, 0, after_pawns + 501, FULL, &cut), after_pawns);
+    EXPECT_EQ(evaluate_traced(&state->eval, 0, after_pawns + 501, FULL, &cut), after_pawns);
     EXPECT_STREQ(cut.exit, "lazy exit 500");
-    EXPECT_EQ(evaluate(state, 0, -FULL, after_pawns - 501), after_pawns);
+    EXPECT_EQ(evaluate(&state->eval, 0, -FULL, after_pawns - 501), after_pawns);
     // On the margins themselves nothing is skipped.
-    EXPECT_EQ(evaluate(state, 0, after_pawns + 500, FULL), whole);
-    EXPECT_EQ(evaluate(state, 0, -FULL, after_pawns - 500), whole);
+    EXPECT_EQ(evaluate(&state->eval, 0, after_pawns + 500, FULL), whole);
+    EXPECT_EQ(evaluate(&state->eval, 0, -FULL, after_pawns - 500), whole);
 }
 
 TEST(EvaluateTest, FiftyMoveFade) {
-    GameState* state         = state_with_fen(QUEEN_UP);
-    state->board_history[1]  = state->board_history[0];
-    state->current_board     = state->board_history + 1;
-    state->ply_count         = 1;
-    state->root_board        = state->board_history;
-    state->halfmove_clock[0] = 0;
-    int32_t base             = evaluate(state, 0, -FULL, FULL);
+    EvalGame* state               = state_with_fen(QUEEN_UP);
+    state->game.board_history[1]  = state->game.board_history[0];
+    state->game.current_board     = state->game.board_history + 1;
+    state->game.ply_count         = 1;
+    state->eval.root_board        = state->game.board_history;
+    state->game.halfmove_clock[0] = 0;
+    int32_t base                  = evaluate(&state->eval, 0, -FULL, FULL);
     ASSERT_GT(base, 0);
     const struct {
         int clock;
@@ -163,32 +163,32 @@ TEST(EvaluateTest, FiftyMoveFade) {
         {150, 0},
     };
     for (const auto& c : cases) {
-        state->halfmove_clock[0] = static_cast<uint8_t>(c.clock);
-        EXPECT_EQ(evaluate(state, 0, -FULL, FULL), c.score) << c.clock;
+        state->game.halfmove_clock[0] = static_cast<uint8_t>(c.clock);
+        EXPECT_EQ(evaluate(&state->eval, 0, -FULL, FULL), c.score) << c.clock;
     }
-    state->halfmove_clock[0] = 0;
+    state->game.halfmove_clock[0] = 0;
 }
 
 TEST(EvaluateTest, RootTablesHoldTheRootPiecesTables) {
-    GameState* state = state_with_fen(START_FEN);
-    std::memset(state->root_eval_tables, 1, sizeof state->root_eval_tables);
-    prepare_root_evaluation(state);
+    EvalGame* state = state_with_fen(START_FEN);
+    std::memset(state->eval.root_eval_tables, 1, sizeof state->eval.root_eval_tables);
+    prepare_root_evaluation(&state->eval);
     // The start position's knight table (b1 -9, a1 -20) and bishop table (c1 4 - 15).
-    EXPECT_EQ(state->root_eval_tables[KNIGHT_INDEX][WHITE][1], -9);
-    EXPECT_EQ(state->root_eval_tables[KNIGHT_INDEX][WHITE][0], -20);
-    EXPECT_EQ(state->root_eval_tables[KNIGHT_INDEX][BLACK][57], -9);
-    EXPECT_NE(state->root_eval_tables[BISHOP_INDEX][WHITE][2], 0);
-    EXPECT_NE(state->root_eval_tables[ROOK_INDEX][WHITE][48], 0);
+    EXPECT_EQ(state->eval.root_eval_tables[KNIGHT_INDEX][WHITE][1], -9);
+    EXPECT_EQ(state->eval.root_eval_tables[KNIGHT_INDEX][WHITE][0], -20);
+    EXPECT_EQ(state->eval.root_eval_tables[KNIGHT_INDEX][BLACK][57], -9);
+    EXPECT_NE(state->eval.root_eval_tables[BISHOP_INDEX][WHITE][2], 0);
+    EXPECT_NE(state->eval.root_eval_tables[ROOK_INDEX][WHITE][48], 0);
     for (int block : {0, 4, 5, 6})
         for (int c = 0; c < 2; c++)
             for (int sq = 0; sq < 64; sq++)
-                ASSERT_EQ(state->root_eval_tables[block][c][sq], 0) << block;
+                ASSERT_EQ(state->eval.root_eval_tables[block][c][sq], 0) << block;
 
     // Without knights, and no knight table cached for these pawns, the block stays zero.
     state = state_with_fen("r1bqkb1r/pppppppp/8/8/8/5P2/PPPPP1PP/R1BQKB1R b KQkq - 0 1");
-    prepare_root_evaluation(state);
+    prepare_root_evaluation(&state->eval);
     for (int sq = 0; sq < 64; sq++)
-        ASSERT_EQ(state->root_eval_tables[KNIGHT_INDEX][WHITE][sq], 0);
+        ASSERT_EQ(state->eval.root_eval_tables[KNIGHT_INDEX][WHITE][sq], 0);
 }
 
 } // namespace

@@ -124,19 +124,19 @@ TEST(KingDangerTest, UnitsThroughTheTable) {
         {"Kg2 Qd1 kg4 qd8", 16, "", "", "", -50 + 200},
     };
     for (const DangerCase& c : cases) {
-        GameState* state = state_with_board(board_from(c.pieces), 0);
-        const Board* b   = state->current_board;
+        EvalGame* state = state_with_board(board_from(c.pieces), 0);
+        const Board* b  = state->game.current_board;
         AttackSets a{};
         a.pawns[WHITE]                = white_pawn_attack_set(board_pieces(b, WHITE, PAWN_INDEX));
         a.pawns[BLACK]                = black_pawn_attack_set(board_pieces(b, BLACK, PAWN_INDEX));
         a.queens[BLACK]               = squares(c.black_queen_hits);
         a.rooks[BLACK]                = squares(c.black_rook_hits);
         a.knights[WHITE]              = squares(c.white_knight_hits);
-        const PawnRecord* record      = pawn_structure(state->pawn_cache, b);
-        const PieceTableEntry* tables = king_tables(state, record, c.phase);
+        const PawnRecord* record      = pawn_structure(state->eval.pawn_cache, b);
+        const PieceTableEntry* tables = king_tables(&state->eval, record, c.phase);
         int placement = tables->white_table[bit_low(board_pieces(b, WHITE, KING_INDEX))] -
                         tables->black_table[bit_low(board_pieces(b, BLACK, KING_INDEX))];
-        EXPECT_EQ(king_term(state, record, c.phase, &a) - placement, c.danger)
+        EXPECT_EQ(king_term(&state->eval, record, c.phase, &a) - placement, c.danger)
             << c.pieces << " / " << c.black_queen_hits << " / " << c.black_rook_hits;
     }
 }

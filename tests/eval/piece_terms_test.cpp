@@ -160,26 +160,26 @@ TEST(PieceTermsTest, RookScores) {
         {"Ke2 Ra1 Ra8 na4 ke7", (25 + 10 - 7) + (25 + 11 - 7)},
     };
     for (const RookScoreCase& c : cases) {
-        GameState* state    = state_with_board(board_from(c.pieces), 0);
-        const Board* b      = state->current_board;
+        EvalGame* state     = state_with_board(board_from(c.pieces), 0);
+        const Board* b      = state->game.current_board;
         int kings[2]        = {kings_of(*b, WHITE), kings_of(*b, BLACK)};
         Bitboard attacks[2] = {}, xrays[2] = {};
-        const PawnRecord* record = pawn_structure(state->pawn_cache, b);
-        EXPECT_EQ(rook_terms(state, record, kings, attacks, xrays), c.score) << c.pieces;
+        const PawnRecord* record = pawn_structure(state->eval.pawn_cache, b);
+        EXPECT_EQ(rook_terms(&state->eval, record, kings, attacks, xrays), c.score) << c.pieces;
         // A cache hit gives the same score.
-        EXPECT_EQ(rook_terms(state, record, kings, attacks, xrays), c.score) << c.pieces;
+        EXPECT_EQ(rook_terms(&state->eval, record, kings, attacks, xrays), c.score) << c.pieces;
     }
 }
 
 TEST(PieceTermsTest, KnightAndBishopScoresAndAttackSets) {
     init_tables();
-    GameState* state         = state_with_board(board_from("Ke1 Nd4 Bc1 Pe4 pe5 ke8 nb8"), 0);
-    const Board* b           = state->current_board;
+    EvalGame* state          = state_with_board(board_from("Ke1 Nd4 Bc1 Pe4 pe5 ke8 nb8"), 0);
+    const Board* b           = state->game.current_board;
     int kings[2]             = {kings_of(*b, WHITE), kings_of(*b, BLACK)};
-    const PawnRecord* record = pawn_structure(state->pawn_cache, b);
+    const PawnRecord* record = pawn_structure(state->eval.pawn_cache, b);
     AttackSets a{};
 
-    int knights = knight_terms(state, record, kings, a.knights);
+    int knights = knight_terms(&state->eval, record, kings, a.knights);
     PieceTableEntry tables{};
     knight_tables_build(b, record, &tables);
     EXPECT_EQ(knights, tables.white_table[square_of("d4")] - tables.black_table[square_of("b8")]);
@@ -188,7 +188,7 @@ TEST(PieceTermsTest, KnightAndBishopScoresAndAttackSets) {
 
     // c1 sees b2 a3 d2 e3 f4 g5 h6: 7 squares, e3 and f4 in the ring, none in the centre.
     // Its x-rays: from d2 on through the empty rest of the diagonal, and b2-a3.
-    int bishops = bishop_terms(state, record, kings, a.bishops, a.bishop_xrays);
+    int bishops = bishop_terms(&state->eval, record, kings, a.bishops, a.bishop_xrays);
     bishop_tables_build(b, record, &tables);
     EXPECT_EQ(a.bishops[WHITE], squares("b2 a3 d2 e3 f4 g5 h6"));
     EXPECT_EQ(a.bishops[BLACK], 0u);
@@ -199,16 +199,16 @@ TEST(PieceTermsTest, KnightAndBishopScoresAndAttackSets) {
 }
 
 TEST(PieceTermsTest, AbsentPiecesScoreZeroAndLeaveCachesAlone) {
-    GameState* state         = state_with_board(board_from("Ke1 Qd1 Pe4 ke8"), 0);
-    const Board* b           = state->current_board;
+    EvalGame* state          = state_with_board(board_from("Ke1 Qd1 Pe4 ke8"), 0);
+    const Board* b           = state->game.current_board;
     int kings[2]             = {kings_of(*b, WHITE), kings_of(*b, BLACK)};
-    const PawnRecord* record = pawn_structure(state->pawn_cache, b);
+    const PawnRecord* record = pawn_structure(state->eval.pawn_cache, b);
     AttackSets a{};
-    EXPECT_EQ(knight_terms(state, record, kings, a.knights), 0);
-    EXPECT_EQ(bishop_terms(state, record, kings, a.bishops, a.bishop_xrays), 0);
-    EXPECT_EQ(rook_terms(state, record, kings, a.rooks, nullptr), 0);
-    EXPECT_EQ(table_cache_probe(state->eval_cache[KNIGHT_TABLES], b->pawn_key), nullptr);
-    EXPECT_EQ(queen_attacks(state, record, kings, a.queens, nullptr), 0);
+    EXPECT_EQ(knight_terms(&state->eval, record, kings, a.knights), 0);
+    EXPECT_EQ(bishop_terms(&state->eval, record, kings, a.bishops, a.bishop_xrays), 0);
+    EXPECT_EQ(rook_terms(&state->eval, record, kings, a.rooks, nullptr), 0);
+    EXPECT_EQ(table_cache_probe(state->eval.table_caches[KNIGHT_TABLES], b->pawn_key), nullptr);
+    EXPECT_EQ(queen_attacks(&state->eval, record, kings, a.queens, nullptr), 0);
     EXPECT_EQ(a.queens[WHITE], queen_attacks_from(square_of("d1"), board_occupied(b)));
     EXPECT_EQ(a.knights[WHITE] | a.bishops[WHITE] | a.rooks[WHITE] | a.queens[BLACK], 0u);
 }

@@ -9,13 +9,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "engine/game_state.h"
+#include "board/tables.h"
 #include "engine/position.h"
 #include "engine/time_control.h"
 #include "engine/uci.h"
 #include "eval/evaluate.h"
-#include "movegen/tables.h"
 #include "search/search.h"
+#include "search/worker.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ UciSession* fuzz_session() {
         if (null >= 0) dup2(null, 1);
         UciSession s{};
         s.table_entries = 4096;
-        s.state         = session_new_game(&s);
+        s.worker        = session_new_game(&s);
         return s;
     }();
     return &session;
@@ -39,10 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     UciSession* session = fuzz_session();
     std::string line    = "position fen " + std::string(reinterpret_cast<const char*>(data), size);
     position_command(session, split_tokens(line));
-    GameState* state = session->state;
-    evaluate(state, state->side_to_move, -100000, 100000);
-    clear_stop_test(state);
-    state->iteration_stop_test = nullptr;
-    search_root(state, 2);
+    SearchWorker* worker = session->worker;
+    evaluate(&worker->eval, worker->game.side_to_move, -100000, 100000);
+    clear_stop_test(worker);
+    worker->clock.iteration_stop_test = nullptr;
+    search_root(worker, 2);
     return 0;
 }

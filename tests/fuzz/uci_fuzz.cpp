@@ -16,11 +16,12 @@
 
 #include "board/fen.h"
 #include "board/make_move.h"
-#include "engine/game_state.h"
+#include "board/tables.h"
 #include "movegen/legality.h"
 #include "movegen/movegen.h"
-#include "movegen/tables.h"
 #include "protocol/engine_process.h"
+#include "search/worker.h"
+#include "support/test_worker.h"
 
 namespace {
 
@@ -96,9 +97,9 @@ class Generator {
 
     // A random legal game from a position, in UCI move text.
     std::string random_moves(const char* fen, int plies) {
-        GameState* g = game_state_create();
-        game_state_set_table_size(g, 1);
-        game_state_init(g);
+        Game game;
+        Game* g = &game;
+        game_init(g);
         read_fen(g, fen);
         std::string out;
         for (int i = 0; i < plies && g->ply_count < 200; ++i) {
@@ -114,7 +115,7 @@ class Generator {
             out += move_uci(m, text);
             make_move(g, m);
         }
-        game_state_destroy(g);
+        game_destroy(g);
         return out;
     }
 

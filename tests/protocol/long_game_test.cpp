@@ -4,22 +4,23 @@
 #include <string>
 
 #include "board/make_move.h"
-#include "engine/game_state.h"
+#include "board/tables.h"
 #include "movegen/legality.h"
 #include "movegen/movegen.h"
-#include "movegen/tables.h"
 #include "protocol/engine_process.h"
 #include "protocol/legal_moves.h"
+#include "search/worker.h"
+#include "support/test_worker.h"
 
 namespace {
 
 const char* const START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
 // 0 illegal, 1 legal and gives check, 2 legal and quiet for the king.
-int legality(GameState* state, Move move) {
-    if (!make_legal_move(state, move)) return 0;
-    bool check = state->current_board->in_check;
-    take_back(state);
+int legality(SearchWorker* worker, Move move) {
+    if (!make_legal_move(&worker->game, move)) return 0;
+    bool check = worker->game.current_board->in_check;
+    take_back(&worker->game);
     return check ? 1 : 2;
 }
 
@@ -27,15 +28,13 @@ int legality(GameState* state, Move move) {
 // soon: pieces wander, and a pawn steps whenever the fifty-move count nears its end.
 std::string wandering_game(int plies) {
     init_tables();
-    GameState* state = game_state_create();
-    game_state_set_table_size(state, 1);
-    game_state_init(state);
+    SearchWorker* worker = test_worker_create(1);
     std::mt19937 random(7);
     std::string moves;
-    while (state->ply_count < plies) {
-        bool pawn_due = state->halfmove_clock[state->ply_count] >= 90;
+    while (worker->game.ply_count < plies) {
+        bool pawn_due = worker->game.halfmove_clock[worker->game.ply_count] >= 90;
         MoveList list;
-        generate_all(&list, state->current_board, state->side_to_move);
+        generate_all(&list, worker->game.current_board, worker->game.side_to_move);
         // Wanderers first; when a reset is due, a quiet pawn step; in a pinch any legal move.
         Move pick[MAX_MOVES];
         int count = 0;
@@ -44,7 +43,7 @@ std::string wandering_game(int plies) {
                 Move m      = list.moves[i];
                 bool quiet  = !move_is_capture(m);
                 bool wanted = pass == 1 || (quiet && move_is_pawn(m) == pawn_due);
-                int legal   = legality(state, m);
+                int legal   = legality(worker, m);
                 if (wanted && legal > (pass == 0 ? 1 : 0)) pick[count++] = m;
             }
         }
@@ -52,10 +51,10 @@ std::string wandering_game(int plies) {
         Move m = pick[random() % count];
         char text[6];
         moves += std::string(" ") + move_uci(m, text);
-        make_move(state, m);
+        make_move(&worker->game, m);
     }
-    int reached = state->ply_count;
-    game_state_destroy(state);
+    int reached = worker->game.ply_count;
+    test_worker_destroy(worker);
     return reached == plies ? moves : "";
 }
 

@@ -130,21 +130,21 @@ TEST_F(ExchangeTest, MatchesTheExchangePlayedOnABoardCopy) {
         load(line.substr(0, line.find(';')).c_str());
         std::function<void(int)> walk = [&](int depth) {
             MoveList moves;
-            generate_all(&moves, state->current_board, state->side_to_move);
+            generate_all(&moves, worker->game.current_board, worker->game.side_to_move);
             for (int i = 0; i < moves.count; ++i) {
                 Move m = moves.moves[i];
                 if (move_is_capture(m)) {
                     char text[8];
-                    ASSERT_EQ(static_exchange(state->current_board, m),
-                              board_copy_exchange(state->current_board, m))
+                    ASSERT_EQ(static_exchange(worker->game.current_board, m),
+                              board_copy_exchange(worker->game.current_board, m))
                         << line << " then " << move_uci(m, text);
                     ++compared;
                 }
                 if (depth == 0) continue;
-                make_move(state, m);
-                if (!king_attacked(state->current_board, state->side_to_move ^ 0x80))
+                make_move(&worker->game, m);
+                if (!king_attacked(worker->game.current_board, worker->game.side_to_move ^ 0x80))
                     walk(depth - 1);
-                take_back(state);
+                take_back(&worker->game);
             }
         };
         walk(2);

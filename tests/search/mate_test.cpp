@@ -28,8 +28,8 @@ TEST(Mates, FoundAtFixedDepth) {
     for (const MateCase& c : mate_cases) {
         SearchGame game(c.fen);
         captured_text().clear();
-        game.state->uci_output = capture_uci;
-        ASSERT_EQ(search_root(game.state, c.depth), 1) << c.fen;
+        game.worker->reporter.uci = capture_uci;
+        ASSERT_EQ(search_root(game.worker, c.depth), 1) << c.fen;
         std::vector<std::string> lines = captured_lines();
         std::string last_depth;
         for (const std::string& line : lines)
@@ -38,7 +38,7 @@ TEST(Mates, FoundAtFixedDepth) {
             << c.fen << "\n"
             << last_depth;
         if (c.move) {
-            EXPECT_EQ(uci_text(game.state->move_history[0]), c.move) << c.fen;
+            EXPECT_EQ(uci_text(game.worker->game.move_history[0]), c.move) << c.fen;
         }
     }
 }

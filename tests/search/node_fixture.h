@@ -1,4 +1,4 @@
-// A full game state set up from a FEN for driving the searches directly, hooks silent.
+// A full game worker set up from a FEN for driving the searches directly, hooks silent.
 #pragma once
 
 #include <algorithm>
@@ -10,12 +10,12 @@
 
 #include "board/fen.h"
 #include "board/make_move.h"
-#include "engine/game_state.h"
+#include "board/tables.h"
 #include "eval/evaluate.h"
 #include "movegen/movegen.h"
-#include "movegen/tables.h"
 #include "search/search.h"
 #include "search/trans_table.h"
+#include "search/worker.h"
 
 constexpr int32_t FULL = 100000;
 
@@ -23,41 +23,41 @@ class SearchGame {
   public:
     explicit SearchGame(const char* fen, uint64_t table_entries = 1 << 16) {
         init_tables();
-        state = game_state_create();
-        game_state_set_table_size(state, table_entries);
-        game_state_init(state);
-        read_fen(state, fen);
-        state->diagnostic_output = state->uci_output = state->log_output = nullptr;
-        state->stop_test = state->iteration_stop_test = nullptr;
-        state->fixed_move_time                        = 0;
+        table  = tt_create(tt_size_floor(table_entries));
+        worker = worker_create(table);
+        read_fen(&worker->game, fen);
         prepare_node_search();
     }
-    ~SearchGame() { game_state_destroy(state); }
+    ~SearchGame() {
+        worker_destroy(worker);
+        tt_destroy(table);
+    }
     SearchGame(const SearchGame&)            = delete;
     SearchGame& operator=(const SearchGame&) = delete;
 
     // What the root does before it calls the node search, for tests that call it directly.
     void prepare_node_search() {
-        state->root_ply_count = state->ply_count;
-        state->root_board     = state->current_board;
-        tt_new_search(state->trans_table);
-        std::fill(&state->order_bias[0][0][0], &state->order_bias[0][0][0] + 2 * 6 * 64, 100);
-        state->nodes_visited = state->positions_evaluated = state->tt_hits = state->branches_pruned = 0;
-        state->abort_flag                                                      = 0;
-        state->next_stop_check                                                 = 0;
+        worker->root_ply_count  = worker->game.ply_count;
+        worker->eval.root_board = worker->game.current_board;
+        tt_new_search(worker->trans_table);
+        std::fill(&worker->order_bias[0][0][0], &worker->order_bias[0][0][0] + 2 * 6 * 64, 100);
+        worker->nodes_visited = worker->positions_evaluated = worker->tt_hits =
+            worker->branches_pruned                         = 0;
+        worker->abort_flag                                  = 0;
+        worker->next_stop_check                             = 0;
     }
 
     // Plays a move given in UCI text ("e2e4", "e7e8q"); false if it is not generated.
     bool play(const char* uci) {
         Move m = find(uci);
         if (move_is_null(m)) return false;
-        make_move(state, m);
+        make_move(&worker->game, m);
         return true;
     }
 
     Move find(const char* uci) {
         MoveList list;
-        generate_all(&list, state->current_board, state->side_to_move);
+        generate_all(&list, worker->game.current_board, worker->game.side_to_move);
         int from = (uci[0] - 'a') + 8 * (uci[1] - '1');
         int to   = (uci[2] - 'a') + 8 * (uci[3] - '1');
         for (int i = 0; i < list.count; ++i) {
@@ -76,15 +76,16 @@ class SearchGame {
 
     // The FEN reader leaves in_check 0; a position played into check would have it set.
     void mark_check() {
-        Board* b    = state->current_board;
-        int king    = bit_high(board_pieces(b, state->side_to_move >> 7, KING_INDEX));
-        b->in_check = uint8_t(square_attacked(b, king, state->side_to_move ^ BLACK_BIT));
+        Board* b    = worker->game.current_board;
+        int king    = bit_high(board_pieces(b, worker->game.side_to_move >> 7, KING_INDEX));
+        b->in_check = uint8_t(square_attacked(b, king, worker->game.side_to_move ^ BLACK_BIT));
     }
 
-    int32_t eval() { return evaluate(state, state->side_to_move, -FULL, FULL); }
-    uint64_t key() const { return state->current_board->hash_key; }
+    int32_t eval() { return evaluate(&worker->eval, worker->game.side_to_move, -FULL, FULL); }
+    uint64_t key() const { return worker->game.current_board->hash_key; }
 
-    GameState* state;
+    TransTable* table;
+    SearchWorker* worker;
 };
 
 inline std::string uci_text(Move m) {

@@ -8,18 +8,20 @@ namespace {
 
 // The node context the node search would build for the current position.
 NodeContext node_here(SearchGame& game, int depth, int32_t alpha, int32_t beta) {
-    GameState* s       = game.state;
-    NodeContext node   = {};
-    node.key           = game.key();
-    node.horizon       = depth;
-    node.depth         = depth;
-    node.ply           = 1;
-    node.alpha         = alpha;
-    node.beta          = beta;
-    node.pv_node       = beta - alpha > 1;
-    node.in_check      = s->current_board->in_check;
-    node.prev_in_check = s->ply_count >= 1 && s->board_history[s->ply_count - 1].in_check;
-    node.last = s->ply_count >= 2 ? move_generated(s->move_history[s->ply_count - 1]) : NULL_MOVE;
+    SearchWorker* s  = game.worker;
+    NodeContext node = {};
+    node.key         = game.key();
+    node.horizon     = depth;
+    node.depth       = depth;
+    node.ply         = 1;
+    node.alpha       = alpha;
+    node.beta        = beta;
+    node.pv_node     = beta - alpha > 1;
+    node.in_check    = s->game.current_board->in_check;
+    node.prev_in_check =
+        s->game.ply_count >= 1 && s->game.board_history[s->game.ply_count - 1].in_check;
+    node.last = s->game.ply_count >= 2 ? move_generated(s->game.move_history[s->game.ply_count - 1])
+                                       : NULL_MOVE;
     return node;
 }
 
@@ -53,43 +55,43 @@ TEST(NullMove, ZugzwangGuardsAndWindowDecideWhetherToPass) {
         const uint64_t key = game.key();
         // At depth 32 the pass is searched one ply deep, by a node that counts itself.
         NullMoveResult r =
-            try_null_move(game.state, node_here(game, 32, c.beta - 1, c.beta), false);
-        EXPECT_EQ(game.state->positions_evaluated > 0, c.tried) << c.why;
+            try_null_move(game.worker, node_here(game, 32, c.beta - 1, c.beta), false);
+        EXPECT_EQ(game.worker->positions_evaluated > 0, c.tried) << c.why;
         EXPECT_FALSE(r.mate_threat) << c.why;
         // Whatever happened, the game is as it was.
-        EXPECT_EQ(game.state->ply_count, 2) << c.why;
+        EXPECT_EQ(game.worker->game.ply_count, 2) << c.why;
         EXPECT_EQ(game.key(), key) << c.why;
-        EXPECT_EQ(game.state->side_to_move, BLACK_BIT) << c.why;
+        EXPECT_EQ(game.worker->game.side_to_move, BLACK_BIT) << c.why;
     }
 }
 
 TEST(NullMove, NotAfterAPassACheckOrWithoutHistory) {
     const char* fen = "r3k2q/ppp5/8/8/8/8/PPP5/R3K3 b - - 0 1";
     SearchGame fresh(fen); // no last move
-    try_null_move(fresh.state, node_here(fresh, 32, 0, 1), false);
-    EXPECT_EQ(fresh.state->positions_evaluated, 0);
+    try_null_move(fresh.worker, node_here(fresh, 32, 0, 1), false);
+    EXPECT_EQ(fresh.worker->positions_evaluated, 0);
 
     SearchGame after_check(fen);
     play_all(after_check, {"h8e5", "e1f1"}); // e1f1 answered a check
     NodeContext node = node_here(after_check, 32, 0, 1);
     ASSERT_TRUE(node.prev_in_check);
-    try_null_move(after_check.state, node, false);
-    EXPECT_EQ(after_check.state->positions_evaluated, 0);
+    try_null_move(after_check.worker, node, false);
+    EXPECT_EQ(after_check.worker->positions_evaluated, 0);
 
     SearchGame avoided(fen);
     play_all(avoided, {"e8f8", "e1f1"});
-    try_null_move(avoided.state, node_here(avoided, 32, 0, 1), true);
-    EXPECT_EQ(avoided.state->positions_evaluated, 0);
-    try_null_move(avoided.state, node_here(avoided, 32, 0, 1), false);
-    EXPECT_GT(avoided.state->positions_evaluated, 0);
+    try_null_move(avoided.worker, node_here(avoided, 32, 0, 1), true);
+    EXPECT_EQ(avoided.worker->positions_evaluated, 0);
+    try_null_move(avoided.worker, node_here(avoided, 32, 0, 1), false);
+    EXPECT_GT(avoided.worker->positions_evaluated, 0);
 }
 
 TEST(NullMove, CutoffStoresALowerBoundWithoutMove) {
     SearchGame game("r3k3/ppp5/8/8/8/8/PPP5/R3K3 b - - 0 1");
     play_all(game, {"e8f8", "e1f1"});
-    NullMoveResult r = try_null_move(game.state, node_here(game, 24, -5001, -5000), false);
+    NullMoveResult r = try_null_move(game.worker, node_here(game, 24, -5001, -5000), false);
     ASSERT_TRUE(r.cutoff);
-    TransEntry* e = tt_probe(game.state->trans_table, game.key());
+    TransEntry* e = tt_probe(game.worker->trans_table, game.key());
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->bound, BOUND_LOWER);
     EXPECT_EQ(e->depth, 3);
@@ -101,16 +103,16 @@ TEST(NullMove, MateAfterThePassExtendsAndRecordsTheThreat) {
     // Passing lets Ra1 mate on the back rank.
     SearchGame game("6k1/5ppp/8/7R/8/r7/5PPP/6K1 b - - 0 1");
     play_all(game, {"a3a2", "h5h4", "g8f8"});
-    NullMoveResult r = try_null_move(game.state, node_here(game, 32, 0, 1), false);
+    NullMoveResult r = try_null_move(game.worker, node_here(game, 32, 0, 1), false);
     EXPECT_FALSE(r.cutoff);
     EXPECT_TRUE(r.mate_threat);
     EXPECT_EQ(r.extension, 8);
-    EXPECT_EQ(uci_text(game.state->threat_move[1]), "a2a1");
+    EXPECT_EQ(uci_text(game.worker->threat_move[1]), "a2a1");
 
     // Beyond five plies of depth the mate no longer extends.
     SearchGame deep("6k1/5ppp/8/7R/8/r7/5PPP/6K1 b - - 0 1");
     play_all(deep, {"a3a2", "h5h4", "g8f8"});
-    EXPECT_FALSE(try_null_move(deep.state, node_here(deep, 48, 0, 1), false).mate_threat);
+    EXPECT_FALSE(try_null_move(deep.worker, node_here(deep, 48, 0, 1), false).mate_threat);
 }
 
 TEST(Extensions, PawnPushToTheSeventhWithTheSquareAheadFree) {
@@ -130,7 +132,7 @@ TEST(Extensions, PawnPushToTheSeventhWithTheSquareAheadFree) {
         SearchGame game(c.fen);
         Move m = game.find(c.move);
         ASSERT_FALSE(move_is_null(m)) << c.move;
-        EXPECT_EQ(pawn_push_extension(game.state->current_board, m, c.depth), c.extension)
+        EXPECT_EQ(pawn_push_extension(game.worker->game.current_board, m, c.depth), c.extension)
             << c.fen << " " << c.move << " " << c.depth;
     }
 }
@@ -167,16 +169,16 @@ TEST(Extensions, HistoryReductionLiftsAPoorEntryOnce) {
     NodeContext node = {};
     node.alpha       = 0;
     node.static_eval = 24;
-    int32_t& history = game.state->order_bias[WHITE][ROOK_INDEX][move_to(m)];
+    int32_t& history = game.worker->order_bias[WHITE][ROOK_INDEX][move_to(m)];
     history          = 49;
-    make_move(game.state, m);
-    EXPECT_EQ(history_reduction(game.state, node, m), -8);
+    make_move(&game.worker->game, m);
+    EXPECT_EQ(history_reduction(game.worker, node, m), -8);
     EXPECT_EQ(history, 50);
-    EXPECT_EQ(history_reduction(game.state, node, m), 0); // 50 is no longer poor
+    EXPECT_EQ(history_reduction(game.worker, node, m), 0); // 50 is no longer poor
     history          = 49;
     node.static_eval = 25; // the node stands better than alpha + 24
-    EXPECT_EQ(history_reduction(game.state, node, m), 0);
-    take_back(game.state);
+    EXPECT_EQ(history_reduction(game.worker, node, m), 0);
+    take_back(&game.worker->game);
 }
 
 TEST(Extensions, FutilityByDepthMarginAndNode) {

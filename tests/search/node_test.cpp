@@ -12,16 +12,16 @@ constexpr const char* MATED = "4r1k1/8/8/8/8/8/6PP/4r2K w - - 0 1";
 constexpr const char* MATED_ALL_ILLEGAL = "k7/8/8/8/8/7b/6q1/6K1 w - - 0 1";
 
 int32_t full_search(SearchGame& game, int depth) {
-    return search(game.state, depth, depth, -FULL, FULL);
+    return search(game.worker, depth, depth, -FULL, FULL);
 }
 
 TEST(NodeDraws, FiftyMoveCounterAtHundredScoresZeroEvenWhenMated) {
     SearchGame game(MATED);
     game.mark_check();
-    game.state->halfmove_clock[0] = 99;
+    game.worker->game.halfmove_clock[0] = 99;
     EXPECT_EQ(full_search(game, 16), -FULL);
     game.prepare_node_search();
-    game.state->halfmove_clock[0] = 100;
+    game.worker->game.halfmove_clock[0] = 100;
     EXPECT_EQ(full_search(game, 16), 0);
 }
 
@@ -61,9 +61,9 @@ TEST(NodeDraws, InsufficientMaterialReturnsBeforeSearching) {
         int32_t s = full_search(game, 24);
         if (c.drawn) {
             EXPECT_EQ(s, 0) << c.fen;
-            EXPECT_EQ(game.state->positions_evaluated, 0) << c.fen;
+            EXPECT_EQ(game.worker->positions_evaluated, 0) << c.fen;
         } else {
-            EXPECT_GT(game.state->positions_evaluated, 0) << c.fen;
+            EXPECT_GT(game.worker->positions_evaluated, 0) << c.fen;
         }
     }
 }
@@ -100,16 +100,16 @@ TEST(NodeMates, NoLegalMoveScoresMateOrStalemateAndStoresNothing) {
         SearchGame game(c.fen);
         game.mark_check();
         EXPECT_EQ(full_search(game, 16), c.score) << c.fen;
-        EXPECT_EQ(tt_probe(game.state->trans_table, game.key()), nullptr) << c.fen;
+        EXPECT_EQ(tt_probe(game.worker->trans_table, game.key()), nullptr) << c.fen;
     }
 }
 
 TEST(NodeMates, AllMovesIllegalStillRecordsTheFirstMoveAsBest) {
     SearchGame game(MATED_ALL_ILLEGAL);
     game.mark_check();
-    game.state->best_move[0] = NULL_MOVE;
+    game.worker->best_move[0] = NULL_MOVE;
     full_search(game, 16);
-    EXPECT_EQ(uci_text(game.state->best_move[0]), "g1g2");
+    EXPECT_EQ(uci_text(game.worker->best_move[0]), "g1g2");
 }
 
 TEST(NodeTable, EntryCutsOnlyWhenDeeperThanTheNode) {
@@ -134,15 +134,15 @@ TEST(NodeTable, EntryCutsOnlyWhenDeeperThanTheNode) {
     for (const Case& c : cases) {
         SearchGame game("r3k3/8/8/8/8/8/8/R3K3 w - - 0 1");
         Move hash_move = game.find("a1a8");
-        tt_store(game.state->trans_table, game.key(), c.entry_depth, MARK, c.bound, hash_move);
-        game.state->halfmove_clock[0] = uint8_t(c.fifty);
-        int32_t s = search(game.state, c.node_depth, c.node_depth, c.alpha, c.beta);
+        tt_store(game.worker->trans_table, game.key(), c.entry_depth, MARK, c.bound, hash_move);
+        game.worker->game.halfmove_clock[0] = uint8_t(c.fifty);
+        int32_t s = search(game.worker, c.node_depth, c.node_depth, c.alpha, c.beta);
         EXPECT_EQ(s == MARK, c.cuts) << c.entry_depth << " " << c.node_depth << " " << c.fifty;
         if (c.cuts) {
             // The cut keeps the hash move at the head of an empty line.
-            EXPECT_EQ(game.state->pv_tt_cut[1], 1);
-            EXPECT_EQ(game.state->pv_length[1], 1);
-            EXPECT_EQ(pv_entry(game.state, 1, 1), hash_move);
+            EXPECT_EQ(game.worker->pv_tt_cut[1], 1);
+            EXPECT_EQ(game.worker->pv_length[1], 1);
+            EXPECT_EQ(pv_entry(game.worker, 1, 1), hash_move);
         }
     }
 }
@@ -162,8 +162,8 @@ TEST(NodeTable, StoresBoundAndMoveByResult) {
     };
     for (const Case& c : cases) {
         SearchGame game(fen);
-        int32_t s     = search(game.state, 24, 24, c.alpha, c.beta);
-        TransEntry* e = tt_probe(game.state->trans_table, game.key());
+        int32_t s     = search(game.worker, 24, 24, c.alpha, c.beta);
+        TransEntry* e = tt_probe(game.worker->trans_table, game.key());
         ASSERT_NE(e, nullptr);
         EXPECT_EQ(e->bound, c.bound);
         EXPECT_EQ(e->depth, 3);
@@ -177,13 +177,13 @@ TEST(NodeTable, StoresBoundAndMoveByResult) {
 
 TEST(NodeSearch, FailSoftResultsLeaveTheWindow) {
     SearchGame game(QUEEN_UP);
-    int32_t high = search(game.state, 24, 24, -10, 10);
+    int32_t high = search(game.worker, 24, 24, -10, 10);
     EXPECT_GT(high, 10);
     SearchGame black(QUEEN_UP);
-    black.state->side_to_move = BLACK_BIT;
-    black.state->current_board->hash_key ^= side_key;
+    black.worker->game.side_to_move = BLACK_BIT;
+    black.worker->game.current_board->hash_key ^= side_key;
     black.prepare_node_search();
-    int32_t low = search(black.state, 24, 24, -10, 10);
+    int32_t low = search(black.worker, 24, 24, -10, 10);
     EXPECT_LT(low, -10);
 }
 
@@ -196,15 +196,16 @@ TEST(NodeSearch, InternalIterativeDeepeningDepth) {
     };
     for (Case c : {Case{40, 28}, Case{33, 24}}) {
         SearchGame direct(fen);
-        int32_t iid_score = search(direct.state, c.iid_depth, c.iid_depth, -FULL - 1, FULL + 1);
-        const int64_t iid_positions = direct.state->positions_evaluated;
+        int32_t iid_score = search(direct.worker, c.iid_depth, c.iid_depth, -FULL - 1, FULL + 1);
+        const int64_t iid_positions = direct.worker->positions_evaluated;
 
         SearchGame game(fen);
-        game.state->next_stop_check       = iid_positions + 1; // first stop test after the node's own count
-        game.state->stop_test = [](GameState*) { return 1; };
-        EXPECT_EQ(search(game.state, c.depth, c.depth, -FULL, FULL), 0); // aborted
-        EXPECT_EQ(game.state->positions_evaluated, iid_positions + 1) << c.depth;
-        TransEntry* e = tt_probe(game.state->trans_table, game.key());
+        game.worker->next_stop_check =
+            iid_positions + 1; // first stop test after the node's own count
+        game.worker->clock.stop_test = [](SearchWorker*) { return 1; };
+        EXPECT_EQ(search(game.worker, c.depth, c.depth, -FULL, FULL), 0); // aborted
+        EXPECT_EQ(game.worker->positions_evaluated, iid_positions + 1) << c.depth;
+        TransEntry* e = tt_probe(game.worker->trans_table, game.key());
         ASSERT_NE(e, nullptr);
         EXPECT_EQ(e->depth, c.iid_depth / 8);
         EXPECT_EQ(e->score, iid_score);
@@ -215,33 +216,33 @@ TEST(NodeSearch, AbortFlagStopsOnlyNodesBeyondTheShallowHorizon) {
     // Shallow nodes finish their search but store nothing; deeper ones return 0 at once.
     const char* fen = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3";
     SearchGame shallow(fen);
-    shallow.state->abort_flag = 1;
+    shallow.worker->abort_flag = 1;
     full_search(shallow, 24);
-    EXPECT_GT(shallow.state->positions_evaluated, 0);
-    EXPECT_EQ(shallow.state->trans_table->store_count, 0);
+    EXPECT_GT(shallow.worker->positions_evaluated, 0);
+    EXPECT_EQ(shallow.worker->trans_table->store_count, 0);
 
     SearchGame deep(fen);
-    deep.state->abort_flag = 1;
+    deep.worker->abort_flag = 1;
     EXPECT_EQ(full_search(deep, 40), 0);
-    EXPECT_EQ(deep.state->positions_evaluated, 0);
+    EXPECT_EQ(deep.worker->positions_evaluated, 0);
 }
 
 TEST(NodeSearch, LeavesTheGameAsItFoundIt) {
     SearchGame game("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
     ASSERT_TRUE(game.play("e1g1"));
     game.prepare_node_search();
-    std::vector<uint8_t> counts(game.state->repetition_counts,
-                                game.state->repetition_counts + 65536);
-    const Board before = *game.state->current_board;
+    std::vector<uint8_t> counts(game.worker->game.repetition_counts,
+                                game.worker->game.repetition_counts + 65536);
+    const Board before = *game.worker->game.current_board;
     for (int depth : {24, 40}) {
         full_search(game, depth);
-        EXPECT_EQ(game.state->ply_count, 1);
-        EXPECT_EQ(game.state->side_to_move, BLACK_BIT);
-        EXPECT_EQ(game.state->current_board, game.state->board_history + 1);
-        EXPECT_EQ(std::memcmp(game.state->current_board, &before, sizeof before), 0);
-        EXPECT_TRUE(std::equal(counts.begin(), counts.end(), game.state->repetition_counts));
-        game.state->abort_flag      = 1; // the abort returns must restore it too
-        game.state->next_stop_check = 0;
+        EXPECT_EQ(game.worker->game.ply_count, 1);
+        EXPECT_EQ(game.worker->game.side_to_move, BLACK_BIT);
+        EXPECT_EQ(game.worker->game.current_board, game.worker->game.board_history + 1);
+        EXPECT_EQ(std::memcmp(game.worker->game.current_board, &before, sizeof before), 0);
+        EXPECT_TRUE(std::equal(counts.begin(), counts.end(), game.worker->game.repetition_counts));
+        game.worker->abort_flag      = 1; // the abort returns must restore it too
+        game.worker->next_stop_check = 0;
     }
 }
 

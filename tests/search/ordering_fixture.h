@@ -1,40 +1,42 @@
-// A game state set up from a FEN text, with its generated moves at hand.
+// A game worker set up from a FEN text, with its generated moves at hand.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include "board/fen.h"
 #include "board/make_move.h"
-#include "engine/game_state.h"
+#include "board/tables.h"
 #include "movegen/movegen.h"
-#include "movegen/tables.h"
+#include "search/trans_table.h"
+#include "search/worker.h"
 
 inline int square_at(const char* name) { return (name[0] - 'a') + 8 * (name[1] - '1'); }
 
 struct GameFixture : ::testing::Test {
-    GameState* state = nullptr;
+    TransTable* table    = tt_create(1024);
+    SearchWorker* worker = nullptr;
     MoveList list{};
 
     GameFixture() {
         init_tables();
         reset();
     }
-    ~GameFixture() override { game_state_destroy(state); }
+    ~GameFixture() override {
+        worker_destroy(worker);
+        tt_destroy(table);
+    }
 
     // A new game with a small table and every search table zero, printing nothing.
     void reset() {
-        game_state_destroy(state);
-        state = game_state_create();
-        game_state_set_table_size(state, 1024);
-        game_state_init(state);
-        state->diagnostic_output = state->uci_output = state->log_output = nullptr;
+        worker_destroy(worker);
+        worker = worker_create(table);
     }
 
     const Board* load(const char* fen) {
-        read_fen(state, fen);
+        read_fen(&worker->game, fen);
         list.count = 0;
-        generate_all(&list, state->current_board, state->side_to_move);
-        return state->current_board;
+        generate_all(&list, worker->game.current_board, worker->game.side_to_move);
+        return worker->game.current_board;
     }
     // The first generated move between the squares (a queen for promotions).
     Move move(const char* from, const char* to) {
@@ -50,10 +52,10 @@ struct GameFixture : ::testing::Test {
 };
 
 // Plays the generated move between the squares on the game (the first one, for promotions).
-inline void play(GameState* state, const char* from, const char* to) {
+inline void play(SearchWorker* worker, const char* from, const char* to) {
     MoveList moves{};
-    generate_all(&moves, state->current_board, state->side_to_move);
+    generate_all(&moves, worker->game.current_board, worker->game.side_to_move);
     int index = find_move(&moves, square_at(from), square_at(to));
     ASSERT_GE(index, 0) << from << to;
-    make_move(state, moves.moves[index]);
+    make_move(&worker->game, moves.moves[index]);
 }

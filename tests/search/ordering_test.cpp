@@ -23,13 +23,13 @@ struct OrderingTest : GameFixture {
     std::vector<int32_t> indices = std::vector<int32_t>(MAX_MOVES);
 
     OrderingTest() {
-        for (auto& colour : state->order_bias)
+        for (auto& colour : worker->order_bias)
             for (auto& piece : colour)
                 for (int32_t& h : piece)
                     h = 100;
     }
     int32_t score_of(Move m, int ply, Move hash, Move last, Move earlier) {
-        score_moves(state, ply, hash, last, earlier, &list, scores.data(), indices.data());
+        score_moves(worker, ply, hash, last, earlier, &list, scores.data(), indices.data());
         return scores[index_of(m)];
     }
 };
@@ -45,10 +45,10 @@ TEST_F(OrderingTest, FirstMatchingRuleGivesTheScore) {
     const Move earlier   = made_move(KING, "f1", "e1");
     const Move promoting = made_move(PAWN | BLACK_BIT, "g2", "f3", QUEEN | BLACK_BIT);
     auto counter_slot    = [&](Move m) {
-        return state->countermove + (move_from(m) * 64 + move_to(m)) * 2 + WHITE;
+        return worker->countermove + (move_from(m) * 64 + move_to(m)) * 2 + WHITE;
     };
     auto followup_slot = [&](Move m) {
-        return state->followup + (move_from(m) * 64 + move_to(m)) * 2 + WHITE;
+        return worker->followup + (move_from(m) * 64 + move_to(m)) * 2 + WHITE;
     };
     struct Case {
         const char* name;
@@ -58,54 +58,51 @@ TEST_F(OrderingTest, FirstMatchingRuleGivesTheScore) {
         int32_t expected;
     };
     const Case cases[] = {
-        {"hash move over mate killer", knight, [&] { state->mate_killer[PLY - 1] = knight; },
+        {"hash move over mate killer", knight, [&] { worker->mate_killer[PLY - 1] = knight; },
          knight, last, 100006},
-        {"mate killer", knight, [&] { state->mate_killer[PLY - 1] = knight; }, NULL_MOVE, last,
+        {"mate killer", knight, [&] { worker->mate_killer[PLY - 1] = knight; }, NULL_MOVE, last,
          99906},
         {"reply to a promotion's square", knight, [] {}, NULL_MOVE, promoting, 2106},
         {"promotion", move("b7", "b8"), [] {}, NULL_MOVE, last, -5 + 1150 + 975},
-        {"winning capture over killer", capture, [&] { state->killer1[PLY - 1] = capture; },
+        {"winning capture over killer", capture, [&] { worker->killer1[PLY - 1] = capture; },
          NULL_MOVE, last, -20 + 1100 + 100},
-        {"killer 1", knight, [&] { state->killer1[PLY - 1] = knight; }, NULL_MOVE, last, 1106},
-        {"killer 2", knight, [&] { state->killer2[PLY - 1] = knight; }, NULL_MOVE, last, 1096},
+        {"killer 1", knight, [&] { worker->killer1[PLY - 1] = knight; }, NULL_MOVE, last, 1106},
+        {"killer 2", knight, [&] { worker->killer2[PLY - 1] = knight; }, NULL_MOVE, last, 1096},
         {"countermove", knight, [&] { *counter_slot(last) = knight; }, NULL_MOVE, last, 1006},
         {"countermove with history penalty", knight,
          [&] {
-             *counter_slot(last)                                     = knight;
-             state->order_bias[WHITE][KNIGHT_INDEX][square_at("f3")] = 50;
+             *counter_slot(last)                                      = knight;
+             worker->order_bias[WHITE][KNIGHT_INDEX][square_at("f3")] = 50;
          },
          NULL_MOVE, last, 6 - 200 + 1000},
         {"history at 75 is no penalty", knight,
          [&] {
-             *counter_slot(last)                                     = knight;
-             state->order_bias[WHITE][KNIGHT_INDEX][square_at("f3")] = 75;
+             *counter_slot(last)                                      = knight;
+             worker->order_bias[WHITE][KNIGHT_INDEX][square_at("f3")] = 75;
          },
          NULL_MOVE, last, 1006},
         {"follow-up", knight, [&] { *followup_slot(earlier) = knight; }, NULL_MOVE, last, 1086},
         {"threat and killer of two plies up", knight,
          [&] {
-             state->threat_move[PLY - 1] = knight;
-             state->killer1[PLY - 3]     = knight;
+             worker->threat_move[PLY - 1] = knight;
+             worker->killer1[PLY - 3]     = knight;
          },
          NULL_MOVE, last, 6 + 200 + 1080},
-        {"killer 2 of two plies up", knight, [&] { state->killer2[PLY - 3] = knight; }, NULL_MOVE,
+        {"killer 2 of two plies up", knight, [&] { worker->killer2[PLY - 3] = knight; }, NULL_MOVE,
          last, 1076},
         {"castling", castle, [] {}, NULL_MOVE, last, 500},
         {"threat alone leaves the rank score", knight,
-         [&] { state->threat_move[PLY - 1] = knight; }, NULL_MOVE, last, 0},
+         [&] { worker->threat_move[PLY - 1] = knight; }, NULL_MOVE, last, 0},
         {"root evaluation tables add to the base", knight,
-         [&] { state->root_eval_tables[KNIGHT_INDEX][WHITE][square_at("f3")] = 7; }, knight, last,
-         100013},
+         [&] { worker->eval.root_eval_tables[KNIGHT_INDEX][WHITE][square_at("f3")] = 7; }, knight,
+         last, 100013},
     };
     for (const Case& c : cases) {
         load(RULES_FEN);
         c.setup();
         EXPECT_EQ(score_of(c.scored, PLY, c.hash, c.last, earlier), c.expected) << c.name;
-        game_state_destroy(state);
-        state = game_state_create();
-        game_state_set_table_size(state, 16);
-        game_state_init(state);
-        for (auto& colour : state->order_bias)
+        reset();
+        for (auto& colour : worker->order_bias)
             for (auto& piece : colour)
                 for (int32_t& h : piece)
                     h = 100;
@@ -114,11 +111,11 @@ TEST_F(OrderingTest, FirstMatchingRuleGivesTheScore) {
 
 TEST_F(OrderingTest, PlyKillersTwoUpNeedPlyFour) {
     load(RULES_FEN);
-    const Move knight = move("g1", "f3");
-    state->killer1[0] = knight; // ply 3's two-up slot is ply 1
+    const Move knight  = move("g1", "f3");
+    worker->killer1[0] = knight; // ply 3's two-up slot is ply 1
     EXPECT_EQ(score_of(knight, 3, NULL_MOVE, NULL_MOVE, NULL_MOVE), 0);
     // Without a last move, no countermove is looked up, even one stored at index 0.
-    state->countermove[WHITE] = knight;
+    worker->countermove[WHITE] = knight;
     EXPECT_EQ(score_of(knight, 3, NULL_MOVE, NULL_MOVE, NULL_MOVE), 0);
 }
 

@@ -46,12 +46,13 @@ struct OutputTest : GameFixture {
     OutputTest() {
         for (std::string& text : channel)
             text.clear();
-        state->nodes_visited = state->positions_evaluated = state->tt_hits = state->branches_pruned = 0;
+        worker->nodes_visited = worker->positions_evaluated = worker->tt_hits =
+            worker->branches_pruned                         = 0;
     }
     void hook_all() {
-        state->diagnostic_output = capture_diagnostic;
-        state->uci_output        = capture_uci;
-        state->log_output        = capture_log;
+        worker->reporter.diagnostic = capture_diagnostic;
+        worker->reporter.uci        = capture_uci;
+        worker->reporter.log        = capture_log;
     }
     // The start position's moves as the root record, with a search clock just started.
     void root_at_start() {
@@ -59,13 +60,13 @@ struct OutputTest : GameFixture {
         root.list = list;
         for (int i = 0; i < list.count; ++i)
             root.order[i] = i;
-        start_clock(state);
+        clock_start(&worker->clock);
     }
     void set_line(int ply, std::initializer_list<Move> moves) {
         int k = ply;
         for (Move m : moves)
-            pv_entry(state, ply, k++) = m;
-        state->pv_length[ply] = k;
+            pv_entry(worker, ply, k++) = m;
+        worker->pv_length[ply] = k;
     }
 };
 
@@ -95,13 +96,13 @@ TEST_F(OutputTest, UciLinesOfASearch) {
     const Move promotion = {
         uint32_t(PAWN | square_at("e7") << 8 | square_at("e8") << 16 | square_at("e8") << 24),
         QUEEN};
-    state->nodes_visited                   = 12345678901LL; // beyond 32 bits
-    state->seldepth_reached                = 0;             // never shown below the depth
-    state->trans_table->store_count = 512;
-    state->report_start_us          = clock_us() - 2000000; // nps from the go
-    ReportLine lines[2]             = {{99997, 1, {e4}}, {-20, 2, {d4, e4}}};
-    output_lines(state, 1, lines, 2);
-    output_currmove(state, promotion, 7);
+    worker->nodes_visited            = 12345678901LL; // beyond 32 bits
+    worker->seldepth_reached         = 0;             // never shown below the depth
+    worker->trans_table->store_count = 512;
+    worker->clock.report_start_us    = clock_us() - 2000000; // nps from the go
+    ReportLine lines[2]              = {{99997, 1, {e4}}, {-20, 2, {d4, e4}}};
+    output_lines(worker, 1, lines, 2);
+    output_currmove(worker, promotion, 7);
     expect_match(channel[1],
                  "info depth 1 seldepth 1 multipv 1 score mate 2 nodes 12345678901 nps 61\\d{8} "
                  "time 20\\d\\d hashfull 500 pv e2e4\n"
@@ -109,9 +110,9 @@ TEST_F(OutputTest, UciLinesOfASearch) {
                  "time 20\\d\\d hashfull 500 pv d2d4 e2e4\n"
                  "info currmove e7e8q currmovenumber 7\n");
     channel[1].clear();
-    output_no_legal_move(state, true);
-    output_no_legal_move(state, false);
-    output_mate_repetition(state);
+    output_no_legal_move(worker, true);
+    output_no_legal_move(worker, false);
+    output_mate_repetition(worker);
     expect_match(channel[1],
                  "info depth 0 score mate 0\ninfo depth 0 score cp 0\ninfo string .*\n");
 }
@@ -128,15 +129,15 @@ TEST_F(OutputTest, IterationLinesOnAllThreeChannels) {
         uint32_t(PAWN | square_at("b7") << 8 | square_at("a8") << 16 | square_at("a8") << 24),
         QUEEN | CAPTURE_FLAG};
     set_line(0, {e4, e5, promotion});
-    state->pv_extra[0]     = 1;
-    state->pv_tt_cut[0]    = 1;
-    state->nodes_visited          = 4000;
-    state->seldepth_reached       = 9;
-    state->report_start_us = clock_us();
-    root.key[index_of(e4)] = -15;
-    ReportLine line        = {-15, 3, {e4, e5, promotion}};
-    output_first_estimate(state, &root);
-    output_iteration(state, &root, 2, index_of(e4), &line, 1);
+    worker->pv_extra[0]           = 1;
+    worker->pv_tt_cut[0]          = 1;
+    worker->nodes_visited         = 4000;
+    worker->seldepth_reached      = 9;
+    worker->clock.report_start_us = clock_us();
+    root.key[index_of(e4)]        = -15;
+    ReportLine line               = {-15, 3, {e4, e5, promotion}};
+    output_first_estimate(worker, &root);
+    output_iteration(worker, &root, 2, index_of(e4), &line, 1);
     expect_match(channel[1], "info depth 3 seldepth 9 multipv 1 score cp -15 nodes 4000 nps \\d+ "
                              "time \\d+ hashfull 0 pv e2e4 e7e5 b7a8q\n");
     expect_match(channel[2], "3 -15 \\d+ 4000 e4 e5 bxa8Q \n");
@@ -157,7 +158,7 @@ TEST_F(OutputTest, RootMoveChangeLinesFromIterationTwo) {
                               square_at("d5") << 24),
                      0};
     set_line(1, {d5}); // the line below the root move, in its own ply
-    state->nodes_visited = 77;
+    worker->nodes_visited = 77;
     struct Case {
         int k, idx;
         int32_t best_score, score;
@@ -176,7 +177,7 @@ TEST_F(OutputTest, RootMoveChangeLinesFromIterationTwo) {
     };
     for (const Case& c : cases) {
         channel[0].clear();
-        output_root_move_change(state, &root, c.k, c.idx, idx, c.best_score, c.score);
+        output_root_move_change(worker, &root, c.k, c.idx, idx, c.best_score, c.score);
         if (*c.pattern)
             expect_match(channel[0], c.pattern);
         else
@@ -186,13 +187,13 @@ TEST_F(OutputTest, RootMoveChangeLinesFromIterationTwo) {
 
 TEST_F(OutputTest, ShortDiagnosticLines) {
     hook_all();
-    output_root_draw(state, 0);
-    output_root_draw(state, 1);
-    output_mate(state, 3);
-    output_mate(state, 4);
+    output_root_draw(worker, 0);
+    output_root_draw(worker, 1);
+    output_mate(worker, 3);
+    output_mate(worker, 4);
     TransEntry entry{};
     entry.score = -42;
-    output_tt_entry(state, &entry);
+    output_tt_entry(worker, &entry);
     EXPECT_EQ(channel[0], "Draw (position repeated 3 times)\n"
                           "Draw (50 moves without pawn move or capture)\n"
                           "Mate in 2 (3 ply)\nMate in 3 (4 ply)\nFound TT entry, score -42\n");
@@ -202,9 +203,9 @@ TEST_F(OutputTest, ShortDiagnosticLines) {
 TEST_F(OutputTest, EndOfSearchWithNothingCountedDividesByNothing) {
     hook_all();
     root_at_start();
-    state->run.table_line_allowance = 30;
-    const int chosen     = index_of(move("g1", "f3"));
-    output_search_end(state, &root, chosen, 25);
+    worker->run.table_line_allowance = 30;
+    const int chosen                 = index_of(move("g1", "f3"));
+    output_search_end(worker, &root, chosen, 25);
     expect_match(channel[0],
                  " --> Nf3 0\\.25\n     Nf3 \n"
                  "0 nodes visited \\(0 \\[0\\.00%\\] in transposition table\\), 0 nodes/s\n"
@@ -215,20 +216,20 @@ TEST_F(OutputTest, EndOfSearchWithNothingCountedDividesByNothing) {
 
 TEST_F(OutputTest, TableLineFollowsStoredMovesAndSpendsTheAllowance) {
     root_at_start();
-    const Board* start = state->current_board;
+    const Board* start = worker->game.current_board;
     // e4, then e5 and Nf3 from the table.
-    play(state, "e2", "e4");
+    play(worker, "e2", "e4");
     list.count = 0;
-    generate_all(&list, state->current_board, state->side_to_move);
-    tt_store(state->trans_table, state->current_board->hash_key, 1, 0, BOUND_EXACT,
+    generate_all(&list, worker->game.current_board, worker->game.side_to_move);
+    tt_store(worker->trans_table, worker->game.current_board->hash_key, 1, 0, BOUND_EXACT,
              move("e7", "e5"));
-    play(state, "e7", "e5");
+    play(worker, "e7", "e5");
     list.count = 0;
-    generate_all(&list, state->current_board, state->side_to_move);
-    tt_store(state->trans_table, state->current_board->hash_key, 1, 0, BOUND_EXACT,
+    generate_all(&list, worker->game.current_board, worker->game.side_to_move);
+    tt_store(worker->trans_table, worker->game.current_board->hash_key, 1, 0, BOUND_EXACT,
              move("g1", "f3"));
-    take_back(state);
-    take_back(state);
+    take_back(&worker->game);
+    take_back(&worker->game);
     list             = root.list;
     const int chosen = index_of(move("e2", "e4"));
 
@@ -246,12 +247,12 @@ TEST_F(OutputTest, TableLineFollowsStoredMovesAndSpendsTheAllowance) {
     };
     for (const Case& c : cases) {
         channel[0].clear();
-        state->diagnostic_output = c.hooked ? capture_diagnostic : nullptr;
-        state->run.table_line_allowance = c.allowance;
-        output_search_end(state, &root, chosen, 0);
-        EXPECT_EQ(state->run.table_line_allowance, c.left);
-        EXPECT_EQ(state->ply_count, 0);
-        EXPECT_EQ(state->current_board, start);
+        worker->reporter.diagnostic      = c.hooked ? capture_diagnostic : nullptr;
+        worker->run.table_line_allowance = c.allowance;
+        output_search_end(worker, &root, chosen, 0);
+        EXPECT_EQ(worker->run.table_line_allowance, c.left);
+        EXPECT_EQ(worker->game.ply_count, 0);
+        EXPECT_EQ(worker->game.current_board, start);
         if (c.hooked) {
             const size_t begin = channel[0].find('\n') + 1;
             EXPECT_EQ(channel[0].substr(begin, channel[0].find('\n', begin) + 1 - begin), c.line);
@@ -267,30 +268,30 @@ TEST_F(OutputTest, TableLineStopsAtARepeatedPosition) {
     const char* shuffle[8][2] = {{"g1", "f3"}, {"g8", "f6"}, {"f3", "g1"}, {"f6", "g8"},
                                  {"g1", "f3"}, {"g8", "f6"}, {"f3", "g1"}, {"f6", "g8"}};
     for (auto& m : shuffle)
-        play(state, m[0], m[1]); // the start position a third time
+        play(worker, m[0], m[1]); // the start position a third time
     root = RootMoves{};
-    generate_all(&root.list, state->current_board, state->side_to_move);
-    list                 = root.list;
-    state->run.table_line_allowance = 30;
-    output_search_end(state, &root, index_of(move("g1", "f3")), 0);
+    generate_all(&root.list, worker->game.current_board, worker->game.side_to_move);
+    list                             = root.list;
+    worker->run.table_line_allowance = 30;
+    output_search_end(worker, &root, index_of(move("g1", "f3")), 0);
     EXPECT_NE(channel[0].find(" --> Nf3 0.00\n     \n"), std::string::npos) << channel[0];
-    EXPECT_EQ(state->run.table_line_allowance, 30);
+    EXPECT_EQ(worker->run.table_line_allowance, 30);
 }
 
 TEST_F(OutputTest, NoHooksPrintNothing) {
     root_at_start();
     const Move e4 = move("e2", "e4");
     set_line(0, {e4});
-    output_first_estimate(state, &root);
+    output_first_estimate(worker, &root);
     ReportLine line = {0, 1, {e4}};
-    output_lines(state, 1, &line, 1);
-    output_currmove(state, e4, 1);
-    output_no_legal_move(state, true);
-    output_mate_repetition(state);
-    output_iteration(state, &root, 2, 0, &line, 1);
-    output_root_move_change(state, &root, 3, 0, 1, 0, 500);
-    output_mate(state, 1);
-    output_third_repetition(state, &root, 0);
+    output_lines(worker, 1, &line, 1);
+    output_currmove(worker, e4, 1);
+    output_no_legal_move(worker, true);
+    output_mate_repetition(worker);
+    output_iteration(worker, &root, 2, 0, &line, 1);
+    output_root_move_change(worker, &root, 3, 0, 1, 0, 500);
+    output_mate(worker, 1);
+    output_third_repetition(worker, &root, 0);
     for (const std::string& text : channel)
         EXPECT_EQ(text, "");
 }

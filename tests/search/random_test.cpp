@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/game_state.h"
 #include "search/random.h"
+#include "search/worker.h"
 
 namespace {
 std::vector<uint32_t> reference_outputs() {
@@ -27,12 +27,11 @@ TEST(Random, MatchesTheReferenceSequenceAcrossRefills) {
         ASSERT_EQ(mt_next(&generator), expected[i]) << "output " << i + 1;
 }
 
-TEST(Random, EachGameStateStartsTheRootGeneratorAtItsSeed) {
+TEST(Random, EachSearchWorkerStartsTheRootGeneratorAtItsSeed) {
     const std::vector<uint32_t> expected = reference_outputs();
     ASSERT_GE(expected.size(), 2u);
-    GameState* state = game_state_create();
-    game_state_init(state);
-    EXPECT_EQ(mt_next(&state->run.root_random), expected[0]);
-    EXPECT_EQ(mt_next(&state->run.root_random), expected[1]);
-    game_state_destroy(state);
+    SearchWorker* worker = worker_create(nullptr);
+    EXPECT_EQ(mt_next(&worker->run.root_random), expected[0]);
+    EXPECT_EQ(mt_next(&worker->run.root_random), expected[1]);
+    worker_destroy(worker);
 }

@@ -17,15 +17,17 @@ struct RootMovesTest : GameFixture {
     // Generates the current position's moves into the record, as the root search does.
     void generate() {
         root = RootMoves{};
-        generate_all(&root.list, state->current_board, state->side_to_move);
+        generate_all(&root.list, worker->game.current_board, worker->game.side_to_move);
         list = root.list;
     }
-    int32_t root_eval() { return evaluate(state, state->side_to_move, -100000, 100000); }
+    int32_t root_eval() {
+        return evaluate(&worker->eval, worker->game.side_to_move, -100000, 100000);
+    }
     int32_t key_of(Move m) { return root.key[index_of(m)]; }
     void play_knight_shuffles(int plies) {
         const char* shuffle[4][2] = {{"g1", "f3"}, {"g8", "f6"}, {"f3", "g1"}, {"f6", "g8"}};
         for (int i = 0; i < plies; ++i)
-            play(state, shuffle[i % 4][0], shuffle[i % 4][1]);
+            play(worker, shuffle[i % 4][0], shuffle[i % 4][1]);
     }
 };
 
@@ -37,27 +39,27 @@ TEST_F(RootMovesTest, SingleLegalMoveLeavesTheRestKeyedIllegalAndLast) {
     load("k6b/8/7P/8/8/8/1N1n4/K1n5 w - - 0 1");
     generate();
     ASSERT_GT(root.list.count, 1);
-    EXPECT_EQ(prepare_root_moves(state, &root, nullptr), 1);
+    EXPECT_EQ(prepare_root_moves(worker, &root, nullptr), 1);
     EXPECT_EQ(root.legal, 1);
     EXPECT_EQ(root.list.moves[root.order[0]], move("h6", "h7"));
     for (int j = 1; j < root.list.count; ++j) {
         EXPECT_EQ(root.key[root.order[j]], ROOT_ILLEGAL);
         EXPECT_EQ(root.nodes[root.order[j]], ROOT_ILLEGAL);
     }
-    EXPECT_EQ(state->ply_count, 0); // every trial move was taken back
+    EXPECT_EQ(worker->game.ply_count, 0); // every trial move was taken back
 }
 
 TEST_F(RootMovesTest, NoLegalMoveReturnsZero) {
     load("k7/8/8/8/8/8/5q2/7K w - - 0 1"); // stalemate
     generate();
-    EXPECT_EQ(prepare_root_moves(state, &root, nullptr), 0);
+    EXPECT_EQ(prepare_root_moves(worker, &root, nullptr), 0);
 }
 
 TEST_F(RootMovesTest, TacticalKeysAndEstimates) {
     load("4k3/1P6/8/3p4/4P3/8/8/R3K1N1 w Q - 0 1");
     generate();
     const int32_t e = root_eval();
-    ASSERT_EQ(prepare_root_moves(state, &root, nullptr), root.list.count);
+    ASSERT_EQ(prepare_root_moves(worker, &root, nullptr), root.list.count);
     struct Case {
         Move m;
         int32_t key, estimate;
@@ -86,10 +88,11 @@ TEST_F(RootMovesTest, TableMoveWithScoreZeroGoesFirstWithKeyZero) {
     load("4k3/1P6/8/3p4/4P3/8/8/R3K1N1 w Q - 0 1");
     generate();
     const Move table_move = move("a1", "b1");
-    tt_new_search(state->trans_table);
-    tt_store(state->trans_table, state->current_board->hash_key, 3, 0, BOUND_EXACT, table_move);
-    TransEntry* entry = tt_probe(state->trans_table, state->current_board->hash_key);
-    prepare_root_moves(state, &root, entry);
+    tt_new_search(worker->trans_table);
+    tt_store(worker->trans_table, worker->game.current_board->hash_key, 3, 0, BOUND_EXACT,
+             table_move);
+    TransEntry* entry = tt_probe(worker->trans_table, worker->game.current_board->hash_key);
+    prepare_root_moves(worker, &root, entry);
     EXPECT_EQ(root.list.moves[root.order[0]], table_move);
     EXPECT_EQ(root.key[root.order[0]], 0);
     EXPECT_EQ(root.estimate[root.order[0]], 0);
@@ -110,17 +113,18 @@ TEST_F(RootMovesTest, MateRepetitionClearsTheTableButKeepsTheKeyCorrection) {
     play_knight_shuffles(4); // the start position again: it has occurred before
     generate();
     const Move table_move = move("b1", "c3");
-    tt_new_search(state->trans_table);
-    tt_store(state->trans_table, state->current_board->hash_key, 5, 99990, BOUND_EXACT, table_move);
-    TransEntry* entry = tt_probe(state->trans_table, state->current_board->hash_key);
-    said              = "";
-    state->uci_output = say;
+    tt_new_search(worker->trans_table);
+    tt_store(worker->trans_table, worker->game.current_board->hash_key, 5, 99990, BOUND_EXACT,
+             table_move);
+    TransEntry* entry    = tt_probe(worker->trans_table, worker->game.current_board->hash_key);
+    said                 = "";
+    worker->reporter.uci = say;
     testing::internal::CaptureStdout();
-    prepare_root_moves(state, &root, entry);
+    prepare_root_moves(worker, &root, entry);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), ""); // nothing outside the protocol
     EXPECT_EQ(said.rfind("info string ", 0), 0u) << said;
     EXPECT_EQ(said.back(), '\n');
-    EXPECT_EQ(tt_probe(state->trans_table, state->current_board->hash_key), nullptr);
+    EXPECT_EQ(tt_probe(worker->trans_table, worker->game.current_board->hash_key), nullptr);
     EXPECT_EQ(root.list.moves[root.order[0]], table_move);
     EXPECT_EQ(root.key[root.order[0]], 99990); // not 199990
 }
@@ -138,13 +142,13 @@ TEST_F(RootMovesTest, MateEntryOutsideARepetitionKeepsTheTable) {
         load("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
         play_knight_shuffles(c.shuffles);
         generate();
-        const uint64_t key = state->current_board->hash_key;
-        tt_new_search(state->trans_table);
-        tt_store(state->trans_table, key, 5, c.score, BOUND_EXACT, move("b1", "c3"));
+        const uint64_t key = worker->game.current_board->hash_key;
+        tt_new_search(worker->trans_table);
+        tt_store(worker->trans_table, key, 5, c.score, BOUND_EXACT, move("b1", "c3"));
         testing::internal::CaptureStdout();
-        prepare_root_moves(state, &root, tt_probe(state->trans_table, key));
+        prepare_root_moves(worker, &root, tt_probe(worker->trans_table, key));
         testing::internal::GetCapturedStdout();
-        EXPECT_EQ(tt_probe(state->trans_table, key) == nullptr, c.cleared) << c.score;
+        EXPECT_EQ(tt_probe(worker->trans_table, key) == nullptr, c.cleared) << c.score;
     }
 }
 
@@ -159,11 +163,11 @@ TEST_F(RootMovesTest, RandomBonusOnlyInTheFirstTenPliesAndInGenerationOrder) {
         const int32_t e = root_eval();
         Mt19937 mirror;
         mt_seed(&mirror, 4357);
-        const uint32_t marker = mt_next(&state->run.root_random);
+        const uint32_t marker = mt_next(&worker->run.root_random);
         int skipped           = 0;
         while (mt_next(&mirror) != marker)
             ASSERT_LT(++skipped, 1000000);
-        prepare_root_moves(state, &root, nullptr);
+        prepare_root_moves(worker, &root, nullptr);
         std::vector<int> quiet_indices;
         for (int i = 0; i < root.list.count; ++i) {
             if (root.key[i] == ROOT_ILLEGAL || !quiet(root.list.moves[i])) continue;
@@ -173,7 +177,8 @@ TEST_F(RootMovesTest, RandomBonusOnlyInTheFirstTenPliesAndInGenerationOrder) {
             EXPECT_EQ(root.estimate[i], e);
         }
         ASSERT_GE(quiet_indices.size(), 20u);
-        EXPECT_EQ(mt_next(&state->run.root_random), mt_next(&mirror)) << "extra draws at ply " << plies;
+        EXPECT_EQ(mt_next(&worker->run.root_random), mt_next(&mirror))
+            << "extra draws at ply " << plies;
         if (plies == 10) {
             // Equal keys: the sort keeps the generation order.
             for (int j = 0; j < 20; ++j)

@@ -16,9 +16,9 @@ constexpr const char* MIDDLEGAME = "r1bq1rk1/ppp1nppp/4n3/3p3Q/3P4/1BP1B3/PP1N2P
 struct RootGame : SearchGame {
     explicit RootGame(const char* fen) : SearchGame(fen) {
         captured_text().clear();
-        state->uci_output = capture_uci;
+        worker->reporter.uci = capture_uci;
     }
-    std::string played() { return uci_text(state->move_history[state->ply_count - 1]); }
+    std::string played() { return uci_text(worker->game.move_history[worker->game.ply_count - 1]); }
 };
 
 bool starts_with(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
@@ -37,16 +37,16 @@ std::string first_pv_move(const std::string& line) {
     return line.substr(pv + 4, line.find(' ', pv + 4) - pv - 4);
 }
 
-bool is_legal_here(GameState* state, Move m) {
+bool is_legal_here(SearchWorker* worker, Move m) {
     MoveList list;
-    generate_all(&list, state->current_board, state->side_to_move);
+    generate_all(&list, worker->game.current_board, worker->game.side_to_move);
     for (int i = 0; i < list.count; ++i) {
         if (list.moves[i] != m) continue;
-        int mover = state->side_to_move;
-        make_move(state, m);
-        int king   = bit_high(board_pieces(state->current_board, mover >> 7, KING_INDEX));
-        bool legal = !square_attacked(state->current_board, king, mover ^ BLACK_BIT);
-        take_back(state);
+        int mover = worker->game.side_to_move;
+        make_move(&worker->game, m);
+        int king   = bit_high(board_pieces(worker->game.current_board, mover >> 7, KING_INDEX));
+        bool legal = !square_attacked(worker->game.current_board, king, mover ^ BLACK_BIT);
+        take_back(&worker->game);
         return legal;
     }
     return false;
@@ -55,29 +55,29 @@ bool is_legal_here(GameState* state, Move m) {
 TEST(Root, DepthLimitOfOneOrLessStopsAfterTheFirstPass) {
     for (int limit : {0, 1}) {
         RootGame game(KIWIPETE);
-        ASSERT_EQ(search_root(game.state, limit), 1);
+        ASSERT_EQ(search_root(game.worker, limit), 1);
         std::vector<std::string> lines = captured_lines();
         ASSERT_EQ(lines.size(), 1u) << limit;
         EXPECT_TRUE(starts_with(lines[0], "info depth 1 seldepth 1 multipv 1 score cp "))
             << lines[0];
         EXPECT_EQ(first_pv_move(lines[0]), game.played());
-        EXPECT_EQ(game.state->ply_count, 1);
-        EXPECT_TRUE(move_is_null(game.state->ponder_move));
+        EXPECT_EQ(game.worker->game.ply_count, 1);
+        EXPECT_TRUE(move_is_null(game.worker->ponder_move));
     }
 }
 
 TEST(Root, SingleLegalMoveIsPlayedAtOnceWithoutOutput) {
     RootGame game("7k/8/8/8/8/8/r7/7K w - - 0 1"); // only Kg1
-    ASSERT_EQ(search_root(game.state, 20), 1);
+    ASSERT_EQ(search_root(game.worker, 20), 1);
     EXPECT_EQ(game.played(), "h1g1");
     EXPECT_TRUE(captured_lines().empty());
-    EXPECT_TRUE(move_is_null(game.state->ponder_move));
+    EXPECT_TRUE(move_is_null(game.worker->ponder_move));
 }
 
 TEST(Root, DepthLimitAboveSixtyActsAsSixty) {
     // Bare kings: every reply is a draw by material, so sixty iterations are cheap.
     RootGame game("8/8/3k4/8/8/4K3/8/8 w - - 0 1");
-    ASSERT_EQ(search_root(game.state, 100), 1);
+    ASSERT_EQ(search_root(game.worker, 100), 1);
     std::vector<std::string> depths = lines_starting("info depth ");
     ASSERT_EQ(depths.size(), 60u);
     EXPECT_TRUE(starts_with(depths.back(), "info depth 60 "));
@@ -85,7 +85,7 @@ TEST(Root, DepthLimitAboveSixtyActsAsSixty) {
 
 TEST(Root, ProvenMateStopsTheIterations) {
     RootGame game("3k4/8/3K4/8/8/8/8/4R3 w - - 0 1"); // mate in 2
-    ASSERT_EQ(search_root(game.state, 30), 1);
+    ASSERT_EQ(search_root(game.worker, 30), 1);
     std::vector<std::string> depths = lines_starting("info depth ");
     ASSERT_GE(depths.size(), 3u);
     EXPECT_LE(depths.size(), 4u); // stops once the iteration depth covers the mate
@@ -98,13 +98,13 @@ TEST(Root, DrawnRootWithLegalMovesStillPlays) {
     for (int i = 0; i < 3; ++i)
         for (const char* m : {"g1f3", "g8f6", "f3g1", "f6g8"})
             ASSERT_TRUE(repeated.play(m));
-    EXPECT_EQ(search_root(repeated.state, 3), 1);
-    EXPECT_EQ(repeated.state->ply_count, 13);
+    EXPECT_EQ(search_root(repeated.worker, 3), 1);
+    EXPECT_EQ(repeated.worker->game.ply_count, 13);
 
     RootGame fifty(MIDDLEGAME);
-    fifty.state->halfmove_clock[0] = 100;
-    EXPECT_EQ(search_root(fifty.state, 3), 1);
-    EXPECT_EQ(fifty.state->ply_count, 1);
+    fifty.worker->game.halfmove_clock[0] = 100;
+    EXPECT_EQ(search_root(fifty.worker, 3), 1);
+    EXPECT_EQ(fifty.worker->game.ply_count, 1);
 }
 
 TEST(Root, NoLegalMovePlaysNothingAndSaysWhy) {
@@ -114,8 +114,8 @@ TEST(Root, NoLegalMovePlaysNothingAndSaysWhy) {
     };
     for (const auto& [fen, line] : cases) {
         RootGame game(fen);
-        EXPECT_EQ(search_root(game.state, 5), 0) << fen;
-        EXPECT_EQ(game.state->ply_count, 0) << fen;
+        EXPECT_EQ(search_root(game.worker, 5), 0) << fen;
+        EXPECT_EQ(game.worker->game.ply_count, 0) << fen;
         EXPECT_EQ(captured_lines(), std::vector<std::string>{line}) << fen;
     }
 }
@@ -127,7 +127,7 @@ TEST(Root, PlaysTheLineItReportsAndPondersALegalReply) {
     for (const char* fen : {START, KIWIPETE, MIDDLEGAME, "4k3/8/8/3q4/8/8/8/3RK3 w - - 0 1",
                             "8/pp3k2/2p5/3p4/3P4/2P5/PP3K2/8 w - - 0 1"}) {
         RootGame game(fen);
-        ASSERT_EQ(search_root(game.state, 6), 1);
+        ASSERT_EQ(search_root(game.worker, 6), 1);
         std::vector<std::string> lines = captured_lines();
         std::string last_pv;
         for (size_t i = 0; i < lines.size(); ++i) {
@@ -138,8 +138,8 @@ TEST(Root, PlaysTheLineItReportsAndPondersALegalReply) {
             }
         }
         EXPECT_EQ(game.played(), last_pv) << fen;
-        ASSERT_FALSE(move_is_null(game.state->ponder_move)) << fen;
-        EXPECT_TRUE(is_legal_here(game.state, game.state->ponder_move)) << fen;
+        ASSERT_FALSE(move_is_null(game.worker->ponder_move)) << fen;
+        EXPECT_TRUE(is_legal_here(game.worker, game.worker->ponder_move)) << fen;
     }
 }
 
@@ -150,10 +150,11 @@ TEST(Root, AbortedIterationPlaysThePreviousBest) {
     for (int64_t stop_after_nodes : {0, 20000}) {
         RootGame game(MIDDLEGAME);
         static int64_t limit;
-        limit                  = stop_after_nodes;
-        game.state->stop_test  = [](GameState* state) { return int(state->nodes_visited >= limit); };
-        game.state->white_time = game.state->black_time = 1000000000; // only the test stops
-        ASSERT_EQ(search_root(game.state, 60), 1);
+        limit                        = stop_after_nodes;
+        game.worker->clock.stop_test = [](SearchWorker* worker) {
+            return int(worker->nodes_visited >= limit);
+        };
+        ASSERT_EQ(search_root(game.worker, 60), 1);
         std::vector<std::string> reports  = lines_starting("info depth ");
         std::vector<std::string> searched = lines_starting("info currmove ");
         ASSERT_FALSE(searched.empty());
@@ -179,20 +180,19 @@ TEST(Root, AbortedIterationPlaysThePreviousBest) {
 TEST(Root, StopTestRunsOncePerIntervalOfEvaluatedPositions) {
     constexpr int64_t interval = 100;
     RootGame reference(KIWIPETE);
-    search_root(reference.state, 5);
-    const int64_t reference_nodes = reference.state->nodes_visited;
+    search_root(reference.worker, 5);
+    const int64_t reference_nodes = reference.worker->nodes_visited;
 
     RootGame game(KIWIPETE);
     static std::vector<int64_t> calls_at;
     calls_at.clear();
-    game.state->white_time = game.state->black_time = 1000000000; // a budget never reached
-    game.state->stop_test                           = [](GameState* state) {
-        calls_at.push_back(state->positions_evaluated);
-        state->stop_check_interval = interval;
+    game.worker->clock.stop_test = [](SearchWorker* worker) {
+        calls_at.push_back(worker->positions_evaluated);
+        worker->stop_check_interval = interval;
         return 0;
     };
-    search_root(game.state, 5);
-    EXPECT_EQ(game.state->nodes_visited, reference_nodes);
+    search_root(game.worker, 5);
+    EXPECT_EQ(game.worker->nodes_visited, reference_nodes);
     ASSERT_GT(calls_at.size(), 20u);
     EXPECT_EQ(calls_at.front(), 0); // the first node already asks
     // Never before a full interval; past it only by what the quiescence below one node

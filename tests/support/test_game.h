@@ -1,26 +1,24 @@
-// A game for unit tests: a real GameState set up from a FEN, with helpers to play moves.
+// A game for unit tests: a real Game set up from a FEN, with helpers to play moves.
 #pragma once
 
 #include <string>
 
 #include "board/board.h"
 #include "board/fen.h"
+#include "board/game.h"
 #include "board/make_move.h"
-#include "engine/game_state.h"
+#include "board/tables.h"
 #include "movegen/movegen.h"
-#include "movegen/tables.h"
 
 class TestGame {
   public:
     TestGame() {
         init_tables();
-        state = game_state_create();
-        game_state_set_table_size(state, 1); // these tests never search
-        game_state_init(state);
+        game_init(state);
         set_fen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
     }
     explicit TestGame(const char* fen) : TestGame() { set_fen(fen); }
-    ~TestGame() { game_state_destroy(state); }
+    ~TestGame() { game_destroy(state); }
     TestGame(const TestGame&)            = delete;
     TestGame& operator=(const TestGame&) = delete;
 
@@ -54,7 +52,8 @@ class TestGame {
         return false;
     }
 
-    GameState* state;
+    Game record;
+    Game* state = &record;
 };
 
 inline int sq(const char* name) { return (name[0] - 'a') + 8 * (name[1] - '1'); }

@@ -1,4 +1,4 @@
-#include "movegen/tables.h"
+#include "board/tables.h"
 
 #include <cstdlib>
 

@@ -1,0 +1,9 @@
+// Where a search's reports go: the diagnostic text, the UCI info lines and the log. Only the
+// main worker has hooks; a hook that is none costs nothing.
+#pragma once
+
+using OutputHook = void (*)(const char* format, ...);
+
+struct Reporter {
+    OutputHook diagnostic, uci, log;
+};

@@ -1,0 +1,57 @@
+// Creation and release of a search worker.
+#include "search/worker.h"
+
+#include <cstdlib>
+
+#include "search/output.h"
+#include "search/search.h"
+
+RunState run_state_start() {
+    RunState run;
+    mt_seed(&run.root_random, ROOT_RANDOM_SEED);
+    run.table_line_allowance = TABLE_LINE_ALLOWANCE;
+    return run;
+}
+
+namespace {
+
+// Zeroed first: the per-ply tables, counters and ordering statistics start empty.
+SearchWorker* worker_with_caches(TransTable* table, int32_t pawn_entries, int32_t table_entries) {
+    auto* worker = static_cast<SearchWorker*>(std::calloc(1, sizeof(SearchWorker)));
+    game_init(&worker->game);
+    evaluator_init(&worker->eval, &worker->game, pawn_entries, table_entries);
+    worker->trans_table = table;
+    worker->ponder_move = NULL_MOVE;
+    worker->node_limit  = NO_NODE_LIMIT;
+    worker->run         = run_state_start();
+    return worker;
+}
+
+int pool_stopped(SearchWorker* worker) {
+    return worker->pool_stop->load(std::memory_order_relaxed) ? 1 : 0;
+}
+
+} // namespace
+
+SearchWorker* worker_create(TransTable* table) {
+    return worker_with_caches(table, PAWN_CACHE_ENTRIES, TABLE_CACHE_ENTRIES);
+}
+
+SearchWorker* worker_create_helper(TransTable* table, const std::atomic<bool>* stop) {
+    SearchWorker* worker = worker_with_caches(table, PAWN_CACHE_ENTRIES / HELPER_CACHE_SHARE,
+                                              TABLE_CACHE_ENTRIES / HELPER_CACHE_SHARE);
+    worker->helper       = true;
+    worker->pool_stop    = stop;
+    // A helper ends its search at its next stop point once the main worker is done.
+    worker->clock.stop_test = worker->clock.iteration_stop_test = pool_stopped;
+    return worker;
+}
+
+void worker_destroy(SearchWorker* worker) {
+    if (!worker) return;
+    game_destroy(&worker->game);
+    evaluator_destroy(&worker->eval);
+    std::free(worker);
+}
+
+void worker_clear_caches(SearchWorker* worker) { evaluator_clear(&worker->eval); }

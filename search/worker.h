@@ -1,0 +1,95 @@
+// A search worker: what one thread searches with. Its own copy of the game, the per-ply
+// tables, the ordering statistics, its evaluation caches and counters; the transposition
+// table is shared, the clock and the reports are the engine's (only the main worker has a
+// clock that ends the search and hooks that print).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "board/game.h"
+#include "board/move.h"
+#include "eval/evaluator.h"
+#include "search/random.h"
+#include "search/reporter.h"
+#include "search/search_clock.h"
+
+struct TransTable;
+
+constexpr int SEARCH_PLIES = 80; // per-ply tables: slot i = ply i + 1
+constexpr int PV_SIZE      = 81;
+
+// What outlives a game for the whole run of the engine: a new game takes it over.
+struct RunState {
+    Mt19937 root_random;      // the root ordering's opening variety, never reseeded
+    int table_line_allowance; // moves the table lines may still show
+};
+
+struct SearchWorker {
+    Game game;
+    Evaluator eval;
+    TransTable* trans_table; // shared by every worker; the engine owns it
+    SearchClock clock;
+    Reporter reporter;
+    Move killer1[SEARCH_PLIES];
+    Move killer2[SEARCH_PLIES];
+    Move mate_killer[SEARCH_PLIES];
+    Move threat_move[SEARCH_PLIES];
+    Move pv_table[PV_SIZE * PV_SIZE]; // entry (p, k) at PV_SIZE * k + p
+    int32_t pv_length[PV_SIZE];
+    int32_t pv_extra[PV_SIZE];
+    uint8_t pv_tt_cut[PV_SIZE];
+    Move best_move[SEARCH_PLIES];
+    Move countermove[64 * 64 * 2];
+    Move followup[64 * 64 * 2];
+    int32_t order_bias[2][6][64];
+    int32_t root_side;
+    int32_t root_ply_count;
+    Move ponder_move;
+    int32_t iterations_completed; // by the running root search
+    int64_t stop_check_interval;  // evaluated positions between two stop tests
+    // This search's counters, written only by the thread that searches with this worker
+    // (64-bit: long analysis runs past 2^31 nodes). The node count is read by the main
+    // worker too, relaxed: count_node stores without a locked instruction.
+    std::atomic<int64_t> nodes_visited;
+    int64_t positions_evaluated;
+    int64_t tt_hits;
+    int64_t branches_pruned;
+    int abort_flag;
+    int seldepth_reached;    // deepest ply any node of this search reached (the root is 0)
+    int64_t node_limit;      // go nodes: the node search stops once nodes_visited reaches it
+    int64_t next_stop_check; // positions_evaluated at which the search next tests for a stop
+    RunState run;            // kept across games
+    bool helper;             // a helper's root leaves the table's generation to the main one
+    // The main worker during a multi-threaded search: the helpers whose nodes it counts.
+    SearchWorker* const* helpers;
+    int helper_count;
+    const std::atomic<bool>* pool_stop; // a helper's: set when the main worker is done
+};
+
+inline void count_node(SearchWorker* worker) {
+    worker->nodes_visited.store(worker->nodes_visited.load(std::memory_order_relaxed) + 1,
+                                std::memory_order_relaxed);
+}
+// The nodes of a search, the helpers' included.
+inline int64_t total_nodes(const SearchWorker* worker) {
+    int64_t nodes = worker->nodes_visited.load(std::memory_order_relaxed);
+    for (int i = 0; i < worker->helper_count; ++i)
+        nodes += worker->helpers[i]->nodes_visited.load(std::memory_order_relaxed);
+    return nodes;
+}
+
+inline Move& pv_entry(SearchWorker* worker, int ply, int position) {
+    return worker->pv_table[PV_SIZE * position + ply];
+}
+
+// The run state of an engine that has just started.
+RunState run_state_start();
+// A main worker from the initial position, searching on `table`, with the evaluation's full
+// cache sizes, no clock and no hooks.
+SearchWorker* worker_create(TransTable* table);
+// A helper: smaller evaluation caches, no hooks; it searches until `stop` is set.
+SearchWorker* worker_create_helper(TransTable* table, const std::atomic<bool>* stop);
+void worker_destroy(SearchWorker* worker);
+// Empties the evaluation caches; the game stays.
+void worker_clear_caches(SearchWorker* worker);

@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <malloc.h>
+
+#include "engine/uci.h"
+#include "search/trans_table.h"
+#include "search/worker.h"
+#include "support/test_worker.h"
+
+namespace {
+
+TEST(Session, TableSizeRoundsDownToPowerOfTwo) {
+    struct Case {
+        uint64_t requested;
+        uint32_t size;
+    };
+    const Case cases[] = {{1878698, 1048576}, {43690, 32768},   {44520789, 33554432},
+                          {480597, 262144},   {0, 1},           {1, 1},
+                          {1048576, 1048576}, {1048575, 524288}};
+    for (const Case& c : cases) {
+        UciSession session    = session_start(nullptr);
+        session.table_entries = c.requested;
+        session_new_game(&session);
+        ASSERT_NE(session.table, nullptr) << c.requested;
+        EXPECT_EQ(session.table->size, c.size) << c.requested;
+        EXPECT_EQ(session.worker->trans_table, session.table);
+        session_end(&session);
+    }
+}
+
+// Hash between games: the main worker searches on the new table at once; the same size keeps
+// the table (and what it holds).
+TEST(Session, ResizeReplacesTheTableOnlyForANewSize) {
+    UciSession session    = session_start(nullptr);
+    session.table_entries = 1000;
+    session_worker(&session);
+    TransTable* before    = session.table;
+    session.table_entries = 1023;
+    session_resize_table(&session);
+    EXPECT_EQ(session.table, before);
+    session.table_entries = 5000;
+    session_resize_table(&session);
+    EXPECT_EQ(session.table->size, 4096u);
+    EXPECT_EQ(session.worker->trans_table, session.table);
+    session_end(&session);
+}
+
+TEST(SearchWorker, InitGivesAnEmptyGameFromTheStartPosition) {
+    SearchWorker* worker = test_worker_create(1000);
+    EXPECT_EQ(worker->trans_table->size, 512u);
+    EXPECT_EQ(worker->game.history_capacity, HISTORY_CAPACITY);
+    EXPECT_EQ(worker->game.ply_count, 0);
+    EXPECT_EQ(worker->game.side_to_move, 0);
+    EXPECT_EQ(worker->game.current_board, worker->game.board_history);
+    Board start;
+    setup_start_position(&start);
+    EXPECT_EQ(worker->game.board_history[0].hash_key, start.hash_key);
+    EXPECT_EQ(worker->game.board_history[0].unmoved, start.unmoved);
+    EXPECT_NE(worker->eval.pawn_cache, nullptr);
+    for (TableCache* cache : worker->eval.table_caches)
+        EXPECT_NE(cache, nullptr);
+    EXPECT_TRUE(move_is_null(worker->ponder_move));
+    // The far end of every history array is usable.
+    worker->game.board_history[HISTORY_CAPACITY - 1].hash_key = 1;
+    worker->game.move_history[HISTORY_CAPACITY - 1]           = {1, 1};
+    worker->game.halfmove_clock[HISTORY_CAPACITY - 1]         = 1;
+    test_worker_destroy(worker);
+    test_worker_destroy(nullptr);
+}
+
+// A new game per ucinewgame must not leak (the sanitizer run checks the same with LSan).
+TEST(SearchWorker, RecreatingDoesNotGrowMemory) {
+    auto in_use = [] {
+        struct mallinfo2 info = mallinfo2();
+        return info.uordblks + info.hblkhd;
+    };
+    auto cycle = [] {
+        SearchWorker* worker = test_worker_create(43690);
+        test_worker_destroy(worker);
+    };
+    cycle();
+    size_t before = in_use();
+    for (int i = 0; i < 20; ++i)
+        cycle();
+    EXPECT_LE(in_use(), before + 4096);
+}
+
+} // namespace
