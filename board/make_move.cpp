@@ -73,10 +73,11 @@ inline void record_position(Game* game, Board* b, uint32_t word0, uint32_t word1
 // The common move: no capture, promotion or castling. Apart from the full version so that
 // it keeps few values live: the victim square is `to`, the enemy king cannot stand there,
 // only a pawn move is irreversible and only the moved piece can be a checking knight.
-inline void play_plain_move(Game* game, uint32_t word0, uint32_t word1) {
-    const Board* old = game->current_board;
-    Board* b         = game->current_board + 1;
-    *b               = *old;
+// `record(word1, hash, irreversible)` keeps the game's history; perft passes one that does nothing.
+template <typename Record>
+inline void play_plain_move(const Board* old, Board* b, uint32_t word0, uint32_t word1,
+                            Record record) {
+    *b = *old;
 
     const int c = (word0 >> 7) & 1, p = __builtin_ctz(word0 & 0x3F);
     const int from = (word0 >> 8) & 0xFF, to = (word0 >> 16) & 0xFF;
@@ -93,7 +94,7 @@ inline void play_plain_move(Game* game, uint32_t word0, uint32_t word1) {
     b->ep_square           = uint8_t(ep);
     b->hash_key            = hash;
     b->pawn_key            = old->pawn_key ^ (p == PAWN_INDEX ? move_key : 0);
-    record_position(game, b, word0, word1, hash, word0 & PAWN);
+    record(word1, hash, word0 & PAWN);
 
     // Check flag of the side now to move: see play_special_move.
     const Bitboard king = old->piece_bb[KING_INDEX] & old->colour_bb[c ^ 1];
@@ -114,10 +115,10 @@ inline void play_plain_move(Game* game, uint32_t word0, uint32_t word1) {
 }
 
 // Every move; used for captures, promotions and castling.
-__attribute__((noinline)) void play_special_move(Game* game, uint32_t word0, uint32_t word1) {
-    const Board* old = game->current_board;
-    Board* b         = game->current_board + 1;
-    *b               = *old;
+template <typename Record>
+[[gnu::always_inline]] inline void play_special(const Board* old, Board* b, uint32_t word0,
+                                                uint32_t word1, Record record) {
+    *b = *old;
 
     int c = (word0 >> 7) & 1, p = __builtin_ctz(word0 & 0x3F);
     int from = (word0 >> 8) & 0xFF, to = (word0 >> 16) & 0xFF;
@@ -143,7 +144,7 @@ __attribute__((noinline)) void play_special_move(Game* game, uint32_t word0, uin
     b->hash_key       = hash;
     b->pawn_key       = old->pawn_key ^ pawn_key;
     bool irreversible = (word0 & irreversible_mask.word0) | (word1 & irreversible_mask.word1);
-    record_position(game, b, word0, word1, hash, irreversible);
+    record(word1, hash, irreversible);
 
     // Check flag of the side now to move. Only a piece that arrived, left or was captured on
     // a line or knight jump to its king can have changed it; castling also moved a rook.
@@ -162,6 +163,23 @@ __attribute__((noinline)) void play_special_move(Game* game, uint32_t word0, uin
         return;
     }
     set_check_by_full_test(b, k, c);
+}
+
+// The game's record of a move made: history, clocks, side and repetition count.
+inline auto recorder(Game* game, Board* b, uint32_t word0) {
+    return [game, b, word0](uint32_t word1, uint64_t hash, bool irreversible) {
+        record_position(game, b, word0, word1, hash, irreversible);
+    };
+}
+
+// Out of line, so that the common path of make_move reaches them by a tail call.
+__attribute__((noinline)) void play_special_move(Game* game, uint32_t word0, uint32_t word1) {
+    Board* next = game->current_board + 1;
+    play_special(game->current_board, next, word0, word1, recorder(game, next, word0));
+}
+__attribute__((noinline)) void play_special_board(const Board* board, Board* next, uint32_t word0,
+                                                  uint32_t word1) {
+    play_special(board, next, word0, word1, [](uint32_t, uint64_t, bool) {});
 }
 
 } // namespace
@@ -193,5 +211,13 @@ void make_move(Game* game, Move move) {
     if (move.word1 & (CAPTURE_FLAG | 0xFFFF))
         play_special_move(game, move.word0, move.word1);
     else
-        play_plain_move(game, move.word0, move.word1);
+        play_plain_move(game->current_board, game->current_board + 1, move.word0, move.word1,
+                        recorder(game, game->current_board + 1, move.word0));
+}
+
+void board_play(const Board* board, Move move, Board* next) {
+    if (move.word1 & (CAPTURE_FLAG | 0xFFFF))
+        play_special_board(board, next, move.word0, move.word1);
+    else
+        play_plain_move(board, next, move.word0, move.word1, [](uint32_t, uint64_t, bool) {});
 }

@@ -8,6 +8,10 @@
 // history_capacity) the move is refused and the game is left unchanged.
 void make_move(Game* game, Move move);
 
+// The board part of make_move alone: `next` becomes the position after the move, with no
+// history, clock or repetition count kept. For perft, which needs only the positions.
+void board_play(const Board* board, Move move, Board* next);
+
 // The hash key of the position after a generated move, without making it: lets the search
 // fetch the child's table entry while the move is still being made.
 uint64_t board_key_after(const Board* board, Move move);

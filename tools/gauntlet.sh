@@ -4,8 +4,9 @@
 #
 #   tools/gauntlet.sh [--tc 10+0.1] [--games 100] [--concurrency 4] [--ponder]
 #                     [--opponents "sf1500 sf1800 glaurung"] [--out DIR] [--engine PATH]
-#                     [--runner DIR]
+#                     [--runner DIR] [--option NAME=VALUE]...
 #
+# --option sets a Tern option for every game (e.g. --option Threads=4), repeatable.
 # --engine (or TERN_ENGINE) plays another Tern binary, e.g. an older build to compare with;
 # by default the project is built and build/tern plays.
 # The match runner (the folder holding match.mjs) is --runner, else MATCH_RUNNER, else the
@@ -17,6 +18,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 tc=10+0.1 games=100 concurrency=4 ponder=0 opponents="sf1500 sf1800" out=""
 engine=${TERN_ENGINE:-}
 runner_src=${MATCH_RUNNER:-}
+tern_options=()
 while [ $# -gt 0 ]; do
   case $1 in
     --tc) tc=$2; shift 2 ;;
@@ -27,6 +29,7 @@ while [ $# -gt 0 ]; do
     --out) out=$2; shift 2 ;;
     --engine) engine=$2; shift 2 ;;
     --runner) runner_src=$2; shift 2 ;;
+    --option) tern_options+=(--a-option "$2"); shift 2 ;;
     *) echo "unknown argument: $1" >&2; exit 2 ;;
   esac
 done
@@ -76,7 +79,7 @@ mkdir -p "$out"
 
 for opp in $opponents; do
   # shellcheck disable=SC2046
-  node "$runner/match.mjs" --a "$engine" --a-dir "$out" \
+  node "$runner/match.mjs" --a "$engine" --a-dir "$out" "${tern_options[@]}" \
     $(opponent_args "$opp") "${ponder_args[@]}" \
     --tc "$tc" --games "$games" --concurrency "$concurrency" --log faults \
     --quiet --out "$out/$opp" > "$out/$opp.txt" 2>&1 || true

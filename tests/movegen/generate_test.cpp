@@ -240,6 +240,25 @@ TEST(Generate, ListNeverOverflows) {
     generate_all(&guarded.list, game.board(), 0);
     EXPECT_EQ(guarded.list.count, MAX_MOVES);
     EXPECT_EQ(guarded.guard, 0x5A5A5A5A5A5A5A5Aull);
+    // A list that holds five moves already keeps the first 213 of the queens' moves, from
+    // h8 down and each queen's targets from h8 down: the last queen's fit only in part.
+    std::vector<std::pair<int, int>> expected;
+    const Board* board = game.board();
+    for (int from = 63; from >= 0; --from) {
+        if (!((board_pieces(board, WHITE, QUEEN_INDEX) >> from) & 1)) continue;
+        Bitboard targets = queen_attacks_from(from, board_occupied(board)) & ~board->colour_bb[0];
+        for (int to = 63; to >= 0; --to)
+            if ((targets >> to) & 1) expected.emplace_back(from, to);
+    }
+    ASSERT_EQ(int(expected.size()), MAX_MOVES);
+    expected.resize(MAX_MOVES - 5);
+    guarded.list.count = 5;
+    generate_moves(&guarded.list, board, ~0ull, ~0ull, 0, PROMOTE_ALL);
+    ASSERT_EQ(guarded.list.count, MAX_MOVES);
+    std::vector<std::pair<int, int>> kept;
+    for (int i = 5; i < MAX_MOVES; ++i)
+        kept.emplace_back(move_from(guarded.list.moves[i]), move_to(guarded.list.moves[i]));
+    EXPECT_EQ(kept, expected);
     // Appending to a full list adds nothing.
     generate_moves(&guarded.list, game.board(), ~0ull, ~0ull, 0, PROMOTE_ALL);
     EXPECT_EQ(guarded.list.count, MAX_MOVES);
