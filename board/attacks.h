@@ -5,8 +5,8 @@
 #include "board/tables.h"
 
 // Inline: the searches run this legality test after every move they make.
-inline int square_attacked(const Board* board, int square, int colour) {
-    int c             = colour >> 7;
+inline int square_attacked(const Board* board, int square, ColourBit colour) {
+    Colour c          = colour_index(colour);
     Bitboard them     = board->colour_bb[c];
     Bitboard queens   = board->piece_bb[QUEEN_INDEX];
     Bitboard straight = (board->piece_bb[ROOK_INDEX] | queens) & them;
@@ -22,12 +22,12 @@ inline int square_attacked(const Board* board, int square, int colour) {
         them)
         return 1;
     // A pawn of colour c attacks the square from where a pawn of the other colour would capture.
-    return (pawn_attack_table[c ^ 1][square] & board->piece_bb[PAWN_INDEX] & them) != 0;
+    return (pawn_attack_table[colour_other(c)][square] & board->piece_bb[PAWN_INDEX] & them) != 0;
 }
 
 // The legality test after a move: is colour's king attacked by the other side? A side
 // without a king is never in check.
-inline int king_attacked(const Board* board, int colour) {
-    Bitboard king = board->piece_bb[KING_INDEX] & board->colour_bb[colour >> 7];
-    return king ? square_attacked(board, bit_high(king), colour ^ 0x80) : 0;
+inline int king_attacked(const Board* board, ColourBit colour) {
+    Bitboard king = board->piece_bb[KING_INDEX] & board->colour_bb[colour_index(colour)];
+    return king ? square_attacked(board, bit_high(king), colour_bit_other(colour)) : 0;
 }

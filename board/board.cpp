@@ -54,15 +54,15 @@ void recount_material(Board* board) {
 
 uint64_t board_compute_pawn_key(const Board* board) {
     uint64_t key = 0;
-    for (int colour = 0; colour < 2; ++colour)
+    for (Colour colour : COLOURS)
         for (Bitboard bb = board_pieces(board, colour, PAWN_INDEX); bb; bb &= bb - 1)
             key ^= piece_keys[colour][PAWN_INDEX][__builtin_ctzll(bb)];
     return key;
 }
 
-uint64_t board_compute_hash(const Board* board, int side_to_move) {
+uint64_t board_compute_hash(const Board* board, ColourBit side_to_move) {
     uint64_t key = 0;
-    for (int colour = 0; colour < 2; ++colour)
+    for (Colour colour : COLOURS)
         for (int index = 0; index < 6; ++index)
             for (Bitboard bb = board_pieces(board, colour, index); bb; bb &= bb - 1)
                 key ^= piece_keys[colour][index][__builtin_ctzll(bb)];
@@ -81,7 +81,7 @@ void setup_start_position(Board* board) {
     board->colour_bb[WHITE] = 0x000000000000FFFFull;
     board->colour_bb[BLACK] = 0xFFFF000000000000ull;
     board->unmoved = 0xFFFF00000000FFFFull;
-    board->hash_key = board_compute_hash(board, 0);
+    board->hash_key = board_compute_hash(board, WHITE_BIT);
     board->pawn_key = board_compute_pawn_key(board);
     board->material[0] = board->material[1] = 4175;
 }

@@ -7,17 +7,24 @@
 using Bitboard = uint64_t;
 
 // Piece types are one-hot; a black piece also carries the colour bit.
-enum : uint8_t {
-    PAWN = 0x01,
-    KNIGHT = 0x02,
-    BISHOP = 0x04,
-    ROOK = 0x08,
-    QUEEN = 0x10,
-    KING = 0x20,
-    BLACK_BIT = 0x80,
-};
+constexpr int PAWN   = 0x01;
+constexpr int KNIGHT = 0x02;
+constexpr int BISHOP = 0x04;
+constexpr int ROOK   = 0x08;
+constexpr int QUEEN  = 0x10;
+constexpr int KING   = 0x20;
 enum PieceIndex : int { PAWN_INDEX, KNIGHT_INDEX, BISHOP_INDEX, ROOK_INDEX, QUEEN_INDEX, KING_INDEX };
+
+// A colour is written two ways, each with its own type so that one cannot be passed for the
+// other: a Colour indexes the per-colour arrays (0 white, 1 black); a ColourBit is what piece
+// codes, moves and the side to move carry (0 white, 0x80 black). Convert only through these.
 enum Colour : int { WHITE, BLACK };
+constexpr Colour COLOURS[2] = {WHITE, BLACK};
+enum ColourBit : uint8_t { WHITE_BIT = 0, BLACK_BIT = 0x80 };
+constexpr Colour colour_index(ColourBit bit) { return Colour(bit >> 7); }
+constexpr ColourBit colour_bit(Colour colour) { return ColourBit(colour << 7); }
+constexpr Colour colour_other(Colour colour) { return Colour(colour ^ 1); }
+constexpr ColourBit colour_bit_other(ColourBit bit) { return ColourBit(bit ^ BLACK_BIT); }
 
 struct Board {
     Bitboard piece_bb[6];  // by piece index, both colours
@@ -65,7 +72,7 @@ constexpr Bitboard RANK_1 = 0xFFull;
 constexpr Bitboard RANK_8 = RANK_1 << 56;
 
 // Squares the given pawns attack; white's move up the board, black's down.
-inline Bitboard pawn_attacks(Bitboard pawns, int colour) {
+inline Bitboard pawn_attacks(Bitboard pawns, Colour colour) {
     return colour == WHITE ? ((pawns & ~FILE_A) << 7) | ((pawns & ~FILE_H) << 9)
                            : ((pawns & ~FILE_A) >> 9) | ((pawns & ~FILE_H) >> 7);
 }
@@ -73,7 +80,7 @@ inline Bitboard pawn_attacks(Bitboard pawns, int colour) {
 inline int square_rank(int sq) { return sq >> 3; }
 inline int square_file(int sq) { return sq & 7; }
 inline Bitboard board_occupied(const Board* b) { return b->colour_bb[0] | b->colour_bb[1]; }
-inline Bitboard board_pieces(const Board* b, int colour, int index) {
+inline Bitboard board_pieces(const Board* b, Colour colour, int index) {
     return b->piece_bb[index] & b->colour_bb[colour];
 }
 
@@ -89,5 +96,5 @@ void recount_material(Board* board);
 // Piece code (type | colour bit) on a square, 0 when empty.
 int board_piece_at(const Board* board, int square);
 // Key recomputed from scratch: what the incremental keys must always equal.
-uint64_t board_compute_hash(const Board* board, int side_to_move);
+uint64_t board_compute_hash(const Board* board, ColourBit side_to_move);
 uint64_t board_compute_pawn_key(const Board* board);

@@ -47,7 +47,7 @@ const char* skip_spaces(const char* p) {
 
 // A right is granted only with the king on its home square and its rook on the corner:
 // anything else would let the generator castle a king or rook that is not there.
-Bitboard castle_right(const Board* board, int colour, int corner) {
+Bitboard castle_right(const Board* board, Colour colour, int corner) {
     int king_square = colour ? 60 : 4;
     Bitboard king   = board_pieces(board, colour, KING_INDEX);
     Bitboard rooks  = board_pieces(board, colour, ROOK_INDEX);
@@ -96,7 +96,7 @@ void read_fen(Game* game, const char* text) {
         board_occupied(board) & ~board->piece_bb[ROOK_INDEX] & ~board->piece_bb[KING_INDEX];
 
     p                  = skip_spaces(p);
-    game->side_to_move = 0;
+    game->side_to_move = WHITE_BIT;
     if (*p == 'b') {
         game->side_to_move = BLACK_BIT;
         board->hash_key ^= side_key;

@@ -12,7 +12,7 @@ void game_init(Game* game) {
     game->board_history    = static_cast<Board*>(std::calloc(HISTORY_CAPACITY, sizeof(Board)));
     game->current_board    = game->board_history;
     setup_start_position(&game->board_history[0]);
-    game->side_to_move = 0;
+    game->side_to_move = WHITE_BIT;
     game->ply_count    = 0;
     std::fill(std::begin(game->repetition_counts), std::end(game->repetition_counts), 0);
 }

@@ -17,7 +17,7 @@ constexpr int32_t MAX_GAME_PLIES   = HISTORY_CAPACITY - SEARCH_RESERVE;
 
 struct Game {
     Board* current_board; // always board_history + ply_count
-    uint8_t side_to_move; // 0 white, 0x80 black
+    ColourBit side_to_move;
     int32_t ply_count;
     int32_t history_capacity;
     Board* board_history;

@@ -16,7 +16,7 @@ inline uint32_t remove_victim(const Board* old, Board* b, int square, uint64_t& 
         type |= uint32_t((old->piece_bb[i] >> square) & 1) << i;
     if (!type) return 0;
     Bitboard bit = 1ull << square;
-    int colour   = (old->colour_bb[1] >> square) & 1;
+    Colour colour = Colour((old->colour_bb[1] >> square) & 1);
     int index    = __builtin_ctz(type);
     b->piece_bb[index] &= ~bit;
     b->colour_bb[colour] &= ~bit;
@@ -29,7 +29,7 @@ inline uint32_t remove_victim(const Board* old, Board* b, int square, uint64_t& 
 }
 
 // Replaces the pawn that reached `square` by the promotion piece; returns the key change.
-inline uint64_t promote(Board* b, int colour, int square, int promotion) {
+inline uint64_t promote(Board* b, Colour colour, int square, int promotion) {
     Bitboard bit = 1ull << square;
     b->piece_bb[PAWN_INDEX] ^= bit;
     b->colour_bb[colour] ^= bit;
@@ -42,7 +42,7 @@ inline uint64_t promote(Board* b, int colour, int square, int promotion) {
 }
 
 // Moves the castling rook (the king has moved already); returns the key change.
-inline uint64_t castle_rook(Board* b, int colour, int to) {
+inline uint64_t castle_rook(Board* b, Colour colour, int to) {
     int wing           = (to & 7) == 6;
     Bitboard rooks     = Bitboard(wing ? 0xA0 : 0x09) << (colour ? 56 : 0);
     b->castled[colour] = 1;
@@ -54,8 +54,8 @@ inline uint64_t castle_rook(Board* b, int colour, int to) {
 
 // The full test of the king square, for the few moves the filters cannot settle. Kept out
 // of line and reached by a tail call, so the common path of make_move calls nothing.
-__attribute__((noinline)) void set_check_by_full_test(Board* b, int king_square, int mover) {
-    b->in_check = uint8_t(square_attacked(b, king_square, mover << 7));
+__attribute__((noinline)) void set_check_by_full_test(Board* b, int king_square, Colour mover) {
+    b->in_check = uint8_t(square_attacked(b, king_square, colour_bit(mover)));
 }
 
 // History, clocks, side and repetition count of the new position.
@@ -66,7 +66,7 @@ inline void record_position(Game* game, Board* b, uint32_t word0, uint32_t word1
     game->move_history[ply]       = {word0, word1};
     game->ply_count               = ply + 1;
     game->halfmove_clock[ply + 1] = uint8_t((game->halfmove_clock[ply] + 1) & -int(!irreversible));
-    game->side_to_move ^= 0x80;
+    game->side_to_move = colour_bit_other(game->side_to_move);
     game->repetition_counts[hash & 0xFFFF] += 1;
 }
 
@@ -79,7 +79,8 @@ inline void play_plain_move(const Board* old, Board* b, uint32_t word0, uint32_t
                             Record record) {
     *b = *old;
 
-    const int c = (word0 >> 7) & 1, p = __builtin_ctz(word0 & 0x3F);
+    const Colour c = Colour((word0 >> 7) & 1);
+    const int p    = __builtin_ctz(word0 & 0x3F);
     const int from = (word0 >> 8) & 0xFF, to = (word0 >> 16) & 0xFF;
     // Fields read back come from the previous Board, not the fresh copy, so no load waits
     // for the copy's stores.
@@ -120,7 +121,8 @@ template <typename Record>
                                                 uint32_t word1, Record record) {
     *b = *old;
 
-    int c = (word0 >> 7) & 1, p = __builtin_ctz(word0 & 0x3F);
+    Colour c = Colour((word0 >> 7) & 1);
+    int p    = __builtin_ctz(word0 & 0x3F);
     int from = (word0 >> 8) & 0xFF, to = (word0 >> 16) & 0xFF;
     // Key changes gather in locals.
     uint64_t move_key = piece_keys[c][p][from] ^ piece_keys[c][p][to];
@@ -186,7 +188,8 @@ __attribute__((noinline)) void play_special_board(const Board* board, Board* nex
 
 uint64_t board_key_after(const Board* board, Move move) {
     const uint32_t word0 = move.word0, word1 = move.word1;
-    const int c = (word0 >> 7) & 1, p = __builtin_ctz(word0 & 0x3F);
+    const Colour c = Colour((word0 >> 7) & 1);
+    const int p    = __builtin_ctz(word0 & 0x3F);
     const int from = (word0 >> 8) & 0xFF, to = (word0 >> 16) & 0xFF;
     uint64_t key = board->hash_key ^ piece_keys[c][p][from] ^ piece_keys[c][p][to] ^ side_key ^
                    ep_keys[(word1 >> 24) & 0x3F] ^ ep_keys[board->ep_square & 63];

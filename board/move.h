@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "board/board.h"
+
 struct Move {
     uint32_t word0; // piece | colour << 7 | from << 8 | to << 16 | victim_square << 24
     uint32_t
@@ -18,7 +20,7 @@ constexpr uint32_t CAPTURE_FLAG = 0x40000000u;
 
 inline bool move_is_null(Move m) { return m.word0 == 0 && m.word1 == 0; }
 inline int move_piece(Move m) { return m.word0 & 0x3F; }
-inline int move_colour(Move m) { return (m.word0 >> 7) & 1; }
+inline Colour move_colour(Move m) { return Colour((m.word0 >> 7) & 1); }
 inline int move_from(Move m) { return (m.word0 >> 8) & 0xFF; }
 inline int move_to(Move m) { return (m.word0 >> 16) & 0xFF; }
 inline int move_victim_square(Move m) { return m.word0 >> 24; }

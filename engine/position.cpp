@@ -24,7 +24,7 @@ static_assert(MAX_LINE_LENGTH / 5 < MAX_GAME_PLIES, "a position line could outgr
 void set_start_position(Game* game) {
     game->ply_count     = 0;
     game->current_board = game->board_history;
-    game->side_to_move  = 0;
+    game->side_to_move  = WHITE_BIT;
     setup_start_position(game->current_board);
 }
 

@@ -108,8 +108,8 @@ int tool_perft(int argc, char** argv) {
     Game game_record;
     Game* game = &game_record;
     open_game(game, argv[0]);
-    int mover = game->side_to_move;
-    if (king_attacked(game->current_board, mover ^ 0x80)) {
+    ColourBit mover = game->side_to_move;
+    if (king_attacked(game->current_board, colour_bit_other(mover))) {
         game_destroy(game);
         return usage("the side not to move is in check");
     }

@@ -3,20 +3,12 @@
 
 #include "board/board.h"
 
-constexpr Bitboard FILE_A_SET = FILE_A;
-constexpr Bitboard FILE_H_SET = FILE_H;
-constexpr Bitboard RANK_1_SET = RANK_1;
-
-constexpr Bitboard file_set(int file) { return FILE_A_SET << file; }
-constexpr Bitboard rank_set(int rank) { return RANK_1_SET << (8 * rank); }
+constexpr Bitboard file_set(int file) { return FILE_A << file; }
+constexpr Bitboard rank_set(int rank) { return RANK_1 << (8 * rank); }
 
 // "e4" -> 28; lets tables and patterns name squares the way a player reads them.
 consteval int named_square(const char (&name)[3]) { return 8 * (name[1] - '1') + (name[0] - 'a'); }
 consteval Bitboard named_bit(const char (&name)[3]) { return 1ull << named_square(name); }
-
-inline Bitboard white_pawn_attack_set(Bitboard pawns) { return pawn_attacks(pawns, WHITE); }
-inline Bitboard black_pawn_attack_set(Bitboard pawns) { return pawn_attacks(pawns, BLACK); }
-inline Bitboard pawn_attack_set(Bitboard pawns, int colour) { return pawn_attacks(pawns, colour); }
 
 // Every square at or above (north) / at or below (south) a square of the set.
 inline Bitboard north_fill(Bitboard bb) {
@@ -38,7 +30,7 @@ inline int pop_low(Bitboard& bb) {
 }
 
 // Rank counted from the colour's own back rank.
-inline int relative_rank(int sq, int colour) { return colour == WHITE ? sq >> 3 : 7 - (sq >> 3); }
+inline int relative_rank(int sq, Colour colour) { return colour == WHITE ? sq >> 3 : 7 - (sq >> 3); }
 
 // Centralisation: W[file] + W[rank], W = 0 2 4 6 6 4 2 0.
 constexpr int centre_weight[8] = {0, 2, 4, 6, 6, 4, 2, 0};

@@ -12,7 +12,7 @@ constexpr Bitboard ALL_SQUARES  = ~0ull;
 constexpr Bitboard bit(int square) { return 1ull << square; }
 constexpr Bitboard rank_mask(int rank) { return 0xFFull << (8 * rank); }
 // Ranks counted from a colour's own side, 0 = its first rank.
-int relative_rank(int colour, int square) {
+int relative_rank(Colour colour, int square) {
     return colour == WHITE ? square_rank(square) : 7 - square_rank(square);
 }
 int distance(int a, int b) {
@@ -24,8 +24,8 @@ int centre_value(int square) {
     static constexpr int W[8] = {0, 2, 4, 6, 6, 4, 2, 0};
     return W[square_file(square)] + W[square_rank(square)];
 }
-Bitboard ahead(int colour, Bitboard b) { return colour == WHITE ? b << 8 : b >> 8; }
-int promotion_square(int colour, int pawn) {
+Bitboard ahead(Colour colour, Bitboard b) { return colour == WHITE ? b << 8 : b >> 8; }
+int promotion_square(Colour colour, int pawn) {
     return colour == WHITE ? 56 + square_file(pawn) : square_file(pawn);
 }
 
@@ -49,7 +49,7 @@ struct Material {
     int king;
 };
 
-Material material_of(const Board* board, int colour) {
+Material material_of(const Board* board, Colour colour) {
     Material m;
     m.pawns   = board_pieces(board, colour, PAWN_INDEX);
     m.knights = board_pieces(board, colour, KNIGHT_INDEX);
@@ -63,7 +63,7 @@ Material material_of(const Board* board, int colour) {
 }
 
 // The strong side S mates a bare king W; the score is S's.
-int32_t mating_score(const Board* board, const Material& s, int strong, int weak_king,
+int32_t mating_score(const Board* board, const Material& s, Colour strong, int weak_king,
                      int strong_king) {
     int32_t v;
     if (board->piece_bb[KNIGHT_INDEX] && board->piece_bb[BISHOP_INDEX]) {
@@ -83,7 +83,7 @@ int32_t mating_score(const Board* board, const Material& s, int strong, int weak
 
 // All pawns on one rook file, and the defending king in that corner: a draw unless the
 // bishop controls the promotion square.
-bool wrong_rook_pawn_draw(const Material& s, int strong, int weak_king) {
+bool wrong_rook_pawn_draw(const Material& s, Colour strong, int weak_king) {
     static const Bitboard corners[2][2] = {
         {bit(48) | bit(49) | bit(56) | bit(57), bit(54) | bit(55) | bit(62) | bit(63)},
         {bit(0) | bit(1) | bit(8) | bit(9), bit(6) | bit(7) | bit(14) | bit(15)},
@@ -101,7 +101,7 @@ bool wrong_rook_pawn_draw(const Material& s, int strong, int weak_king) {
 
 // King and pawn against king: the defender holds the front squares while the attacking
 // king stays off the key squares.
-bool king_pawn_draw(int strong, int side, int pawn, int strong_king, int weak_king) {
+bool king_pawn_draw(Colour strong, Colour side, int pawn, int strong_king, int weak_king) {
     int weak                = strong ^ 1;
     Bitboard weak_neighbors = king_attacks[weak_king];
     Bitboard weak_reach     = side == weak ? weak_neighbors : bit(weak_king);
@@ -125,7 +125,7 @@ bool king_pawn_draw(int strong, int side, int pawn, int strong_king, int weak_ki
 
 } // namespace
 
-bool lone_king_rules(const Board* board, int side, int32_t* score) {
+bool lone_king_rules(const Board* board, Colour side, int32_t* score) {
     // Runs at every node: decide on the two colour sets before looking any closer.
     Bitboard kings = board->piece_bb[KING_INDEX];
     bool bare[2]   = {(board->colour_bb[WHITE] & ~kings) == 0,
@@ -133,7 +133,7 @@ bool lone_king_rules(const Board* board, int side, int32_t* score) {
     if (!bare[WHITE] && !bare[BLACK]) return false;
     if (bare[WHITE] && bare[BLACK]) return *score = 0, true;
     Material m[2] = {material_of(board, WHITE), material_of(board, BLACK)};
-    int weak = bare[WHITE] ? WHITE : BLACK, strong = weak ^ 1;
+    Colour weak = bare[WHITE] ? WHITE : BLACK, strong = colour_other(weak);
     const Material& s = m[strong];
     int minors        = bit_count(s.knights | s.bishops);
     bool heavy        = (s.rooks | s.queens) != 0;
@@ -152,9 +152,9 @@ bool lone_king_rules(const Board* board, int side, int32_t* score) {
     return false;
 }
 
-int32_t unstoppable_passers(const Board* board, const PawnRecord* record, int side,
-                            int passer_side) {
-    int defender       = passer_side ^ 1;
+int32_t unstoppable_passers(const Board* board, const PawnRecord* record, Colour side,
+                            Colour passer_side) {
+    Colour defender       = colour_other(passer_side);
     Bitboard far_ranks = passer_side == WHITE ? rank_mask(5) | rank_mask(6) | rank_mask(7)
                                               : rank_mask(2) | rank_mask(1) | rank_mask(0);
     Bitboard runners   = record->connected_passed & board->colour_bb[passer_side] & far_ranks;
@@ -173,10 +173,10 @@ int32_t unstoppable_passers(const Board* board, const PawnRecord* record, int si
     return side == passer_side ? 600 : -600;
 }
 
-int32_t pawn_race(const Board* board, const PawnRecord* record, int side) {
+int32_t pawn_race(const Board* board, const PawnRecord* record, Colour side) {
     Bitboard kings_and_pawns = board->piece_bb[PAWN_INDEX] | board->piece_bb[KING_INDEX];
     if (board_occupied(board) & ~kings_and_pawns) return 0;
-    int other      = side ^ 1;
+    Colour other      = colour_other(side);
     int own_king   = bit_low(board_pieces(board, side, KING_INDEX));
     int their_king = bit_low(board_pieces(board, other, KING_INDEX));
     int32_t score  = 0;
@@ -206,8 +206,8 @@ Bitboard neighbours_of_each(Bitboard squares, const Bitboard* table) {
 
 // Rook and pawn against rook, the defending king in front of the pawn. P owns the pawn,
 // D defends; ranks are counted from P's side, 1 to 8.
-bool rook_ending_draw(const Board* board, const Material* m, int side, int pawn) {
-    int p = board->colour_bb[WHITE] & bit(pawn) ? WHITE : BLACK, d = p ^ 1;
+bool rook_ending_draw(const Board* board, const Material* m, Colour side, int pawn) {
+    Colour p = board->colour_bb[WHITE] & bit(pawn) ? WHITE : BLACK, d = colour_other(p);
     int p_rook = bit_low(m[p].rooks), d_rook = bit_low(m[d].rooks);
     Bitboard occupied = board_occupied(board);
     Bitboard p_hits   = rook_attacks_from(p_rook, occupied);
@@ -239,13 +239,13 @@ bool rook_ending_draw(const Board* board, const Material* m, int side, int pawn)
 }
 
 // One piece each and pawns on the board.
-int32_t two_piece_scaling(const Board* board, const Material* m, int side, int32_t score) {
+int32_t two_piece_scaling(const Board* board, const Material* m, Colour side, int32_t score) {
     Bitboard pawns = board->piece_bb[PAWN_INDEX];
     bool minor[2]  = {(m[WHITE].knights | m[WHITE].bishops) != 0,
                       (m[BLACK].knights | m[BLACK].bishops) != 0};
     if (!pawns) {
         if (board->piece_bb[QUEEN_INDEX] && (!minor[WHITE] || !minor[BLACK])) return score;
-        return centre_value(m[side].king) - centre_value(m[side ^ 1].king);
+        return centre_value(m[side].king) - centre_value(m[colour_other(side)].king);
     }
     if (!minor[WHITE] || !minor[BLACK]) {
         if (!(m[WHITE].rooks | m[WHITE].queens) || !(m[BLACK].rooks | m[BLACK].queens))
@@ -253,7 +253,7 @@ int32_t two_piece_scaling(const Board* board, const Material* m, int side, int32
         if (!board->piece_bb[ROOK_INDEX]) return score / 4;
         if (bit_count(pawns) != 1) return score;
         int pawn   = bit_low(pawns);
-        int p      = board->colour_bb[WHITE] & pawns ? WHITE : BLACK;
+        Colour p   = board->colour_bb[WHITE] & pawns ? WHITE : BLACK;
         bool rooks = m[WHITE].rooks && m[BLACK].rooks; // queen against rook has no such draw
         if (rooks && rook_ending_draw(board, m, side, pawn)) return 0;
         if (distance(m[p ^ 1].king, promotion_square(p, pawn)) <= 1) return score / 2;
@@ -271,7 +271,7 @@ int32_t two_piece_scaling(const Board* board, const Material* m, int side, int32
 }
 
 // A minor piece with rook pawns of the wrong colour, or none at all, cannot win.
-int32_t lone_minor_scaling(const Material& own, int side, int32_t score) {
+int32_t lone_minor_scaling(const Material& own, Colour side, int32_t score) {
     if (!own.pawns) return 0;
     Bitboard light = ~DARK_SQUARES;
     Bitboard wrong = 0; // squares not of the promotion square's colour
@@ -283,10 +283,10 @@ int32_t lone_minor_scaling(const Material& own, int side, int32_t score) {
 
 // Queen against a pawn on the seventh on a rook or bishop file: drawn when the pawn's
 // king shelters in the corner and the other king is too far to help.
-int32_t queen_against_seventh(const Board* board, const Material* m, int side, int32_t score) {
+int32_t queen_against_seventh(const Board* board, const Material* m, Colour side, int32_t score) {
     Bitboard pawns = board->piece_bb[PAWN_INDEX];
     int pawn = bit_low(pawns), file = square_file(pawn);
-    int p = board->colour_bb[WHITE] & pawns ? WHITE : BLACK, qs = p ^ 1;
+    Colour p = board->colour_bb[WHITE] & pawns ? WHITE : BLACK, qs = colour_other(p);
     if (relative_rank(p, pawn) != 6 || !(file == 0 || file == 2 || file == 5 || file == 7))
         return score;
     if (!m[qs].queens) return score; // the pawn's own queen wins; no fortress
@@ -326,7 +326,7 @@ int32_t queen_against_seventh(const Board* board, const Material* m, int side, i
 
 } // namespace
 
-int32_t few_piece_scaling(const Board* board, int side, int32_t score) {
+int32_t few_piece_scaling(const Board* board, Colour side, int32_t score) {
     Bitboard pieces =
         board_occupied(board) & ~board->piece_bb[PAWN_INDEX] & ~board->piece_bb[KING_INDEX];
     int n = bit_count(pieces);

@@ -45,19 +45,20 @@ constexpr Bitboard BLACK_SPACE = named_bit("d5") | named_bit("e5") | 0x00000000F
 
 // Everything the terms need to know about the position, counted once.
 struct Material {
-    int s, o, sign; // side to move, opponent (colour indices), +1 / -1
+    Colour s, o; // side to move, opponent
+    int sign;   // +1 / -1
     int pawns[2], knights[2], bishops[2], rooks[2], queens[2];
     int minors[2], heavy[2], pieces[2];
     int phase;
     int kings[2];
 };
 
-Material count_material(const Board* b, int s) {
+Material count_material(const Board* b, Colour s) {
     Material m{};
     m.s    = s;
-    m.o    = s ^ 1;
+    m.o    = colour_other(s);
     m.sign = s == WHITE ? 1 : -1;
-    for (int c = WHITE; c <= BLACK; c++) {
+    for (Colour c : COLOURS) {
         m.pawns[c]   = bit_count(board_pieces(b, c, PAWN_INDEX));
         m.knights[c] = bit_count(board_pieces(b, c, KNIGHT_INDEX));
         m.bishops[c] = bit_count(board_pieces(b, c, BISHOP_INDEX));
@@ -140,7 +141,7 @@ int pawn_count_term(const Material& m) {
     return v + m.sign * w;
 }
 
-bool can_castle(const Board* b, int colour) {
+bool can_castle(const Board* b, Colour colour) {
     return (b->unmoved & board_pieces(b, colour, KING_INDEX)) &&
            (b->unmoved & board_pieces(b, colour, ROOK_INDEX));
 }
@@ -151,7 +152,7 @@ bool can_castle(const Board* b, int colour) {
     if (!((b->unmoved | root->unmoved) & (b->piece_bb[KING_INDEX] | root->piece_bb[KING_INDEX])))
         return 0;
     int v = 0;
-    for (int c = WHITE; c <= BLACK; c++) {
+    for (Colour c : COLOURS) {
         int against = c == m.s ? -1 : 1;
         if (b->castled[c]) continue;
         // Gave up the right during the line searched.
@@ -175,7 +176,7 @@ bool can_castle(const Board* b, int colour) {
     return v;
 }
 
-Bitboard in_front(Bitboard pawns, int colour) { return colour == WHITE ? pawns << 8 : pawns >> 8; }
+Bitboard in_front(Bitboard pawns, Colour colour) { return colour == WHITE ? pawns << 8 : pawns >> 8; }
 
 [[gnu::always_inline]] inline int blockade_term(const Board* b, const PawnRecord* record,
                                                 const Material& m) {
@@ -191,7 +192,7 @@ Bitboard in_front(Bitboard pawns, int colour) { return colour == WHITE ? pawns <
 
 [[gnu::always_inline]] inline int mobility_term(const AttackSets& a, const Material& m) {
     Bitboard all[2];
-    for (int c = WHITE; c <= BLACK; c++)
+    for (Colour c : COLOURS)
         all[c] = a.pawns[c] | a.knights[c] | a.bishops[c] | a.rooks[c] | a.queens[c];
     // Squares the enemy pawns hold and own pawns do not contest count for nothing.
     Bitboard white = all[WHITE] & ~(a.pawns[BLACK] & ~a.pawns[WHITE]);
@@ -205,7 +206,7 @@ Bitboard in_front(Bitboard pawns, int colour) { return colour == WHITE ? pawns <
 // The unstoppable-passer rule needs two connected passers on the sixth rank or beyond;
 // testing that here spares the call at almost every node.
 [[gnu::always_inline]] inline int passer_runs(const Board* b, const PawnRecord* record,
-                                              const Material& m, int passer_side) {
+                                              const Material& m, Colour passer_side) {
     constexpr Bitboard far[2] = {0xFFFFFF0000000000ull, 0x0000000000FFFFFFull};
     if (bit_count(record->connected_passed & b->colour_bb[passer_side] & far[passer_side]) < 2)
         return 0;
@@ -259,7 +260,7 @@ template <bool Traced> struct Tally {
 
 // One instance per side to move: with the side a constant, the material counts stay in
 // registers and every colour-indexed read is fixed.
-template <bool Traced, int Side>
+template <bool Traced, Colour Side>
 int32_t evaluate_sum(Evaluator* eval, int32_t alpha, int32_t beta, EvalTrace* trace) {
     const Board* b = eval->game->current_board;
     pawn_cache_prefetch(eval->pawn_cache, b->pawn_key);
@@ -297,8 +298,8 @@ int32_t evaluate_sum(Evaluator* eval, int32_t alpha, int32_t beta, EvalTrace* tr
     t.add("rooks", m.sign * rooks);
     t.add("knights", m.sign * knights);
     t.add("bishops", m.sign * bishops);
-    attacks.pawns[WHITE] = white_pawn_attack_set(board_pieces(b, WHITE, PAWN_INDEX));
-    attacks.pawns[BLACK] = black_pawn_attack_set(board_pieces(b, BLACK, PAWN_INDEX));
+    attacks.pawns[WHITE] = pawn_attacks(board_pieces(b, WHITE, PAWN_INDEX), WHITE);
+    attacks.pawns[BLACK] = pawn_attacks(board_pieces(b, BLACK, PAWN_INDEX), BLACK);
     t.add("king", m.sign * king_term(eval, record, m.phase, &attacks));
     t.add("mobility and space", mobility_term(attacks, m));
     int pieces = m.pieces[WHITE] + m.pieces[BLACK];
@@ -309,12 +310,12 @@ int32_t evaluate_sum(Evaluator* eval, int32_t alpha, int32_t beta, EvalTrace* tr
 
 } // namespace
 
-int32_t evaluate(Evaluator* eval, int colour, int32_t alpha, int32_t beta) {
+int32_t evaluate(Evaluator* eval, ColourBit colour, int32_t alpha, int32_t beta) {
     return colour ? evaluate_sum<false, BLACK>(eval, alpha, beta, nullptr)
                   : evaluate_sum<false, WHITE>(eval, alpha, beta, nullptr);
 }
 
-int32_t evaluate_traced(Evaluator* eval, int colour, int32_t alpha, int32_t beta,
+int32_t evaluate_traced(Evaluator* eval, ColourBit colour, int32_t alpha, int32_t beta,
                         EvalTrace* trace) {
     trace->count = 0;
     trace->exit  = nullptr;

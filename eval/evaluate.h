@@ -3,10 +3,12 @@
 
 #include <cstdint>
 
+#include "board/board.h"
+
 struct Evaluator;
 
-// colour: 0 white, 0x80 black (the side to move).
-int32_t evaluate(Evaluator* eval, int colour, int32_t alpha, int32_t beta);
+// colour is the side to move.
+int32_t evaluate(Evaluator* eval, ColourBit colour, int32_t alpha, int32_t beta);
 // Fills root_eval_tables for move ordering; once per search.
 void prepare_root_evaluation(Evaluator* eval);
 
@@ -22,4 +24,4 @@ struct EvalTrace {
     int32_t count;
     const char* exit; // the rule that returned early, or null after the full sum
 };
-int32_t evaluate_traced(Evaluator* eval, int colour, int32_t alpha, int32_t beta, EvalTrace* trace);
+int32_t evaluate_traced(Evaluator* eval, ColourBit colour, int32_t alpha, int32_t beta, EvalTrace* trace);

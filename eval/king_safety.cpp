@@ -103,7 +103,7 @@ struct Attackers {
     Bitboard pawns, minors, rooks, queens, all;
 };
 
-Attackers attackers_of(const AttackSets* a, int colour) {
+Attackers attackers_of(const AttackSets* a, Colour colour) {
     Attackers at{a->pawns[colour], a->knights[colour] | a->bishops[colour], a->rooks[colour],
                  a->queens[colour], 0};
     at.all = at.pawns | at.minors | at.rooks | at.queens;
@@ -112,7 +112,7 @@ Attackers attackers_of(const AttackSets* a, int colour) {
 
 // Attack units against the king of `colour` on square k; inlined, as it runs twice per
 // evaluation.
-[[gnu::always_inline]] inline int danger_units(const Board* board, int colour, int k,
+[[gnu::always_inline]] inline int danger_units(const Board* board, Colour colour, int k,
                                                int enemy_king, const Attackers& enemy,
                                                Bitboard defended) {
     Bitboard zone       = king_attacks[k];

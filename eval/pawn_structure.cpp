@@ -64,7 +64,7 @@ struct PawnSide {
 };
 
 // The directions of colour C: forward is toward the enemy's back rank.
-template <int C> struct Toward {
+template <Colour C> struct Toward {
     static Bitboard step(Bitboard b) { return C == WHITE ? b << 8 : b >> 8; }
     static Bitboard step_back(Bitboard b) { return C == WHITE ? b >> 8 : b << 8; }
     static Bitboard fill(Bitboard b) { return C == WHITE ? fill_north(b) : fill_south(b); }
@@ -75,10 +75,10 @@ template <int C> struct Toward {
 };
 
 // Squares and ranks named from White's side; colour C sees them mirrored.
-template <int C> Bitboard own_bit(int square) { return bit(C == WHITE ? square : square ^ 56); }
-template <int C> Bitboard own_rank(int rank) { return rank_mask(C == WHITE ? rank : 7 - rank); }
+template <Colour C> Bitboard own_bit(int square) { return bit(C == WHITE ? square : square ^ 56); }
+template <Colour C> Bitboard own_rank(int rank) { return rank_mask(C == WHITE ? rank : 7 - rank); }
 
-template <int C> PawnSide classify(Bitboard own, Bitboard enemy) {
+template <Colour C> PawnSide classify(Bitboard own, Bitboard enemy) {
     using T = Toward<C>;
     PawnSide s;
     s.pawns              = own;
@@ -114,7 +114,7 @@ int shared_terms(const PawnSide& s, Bitboard far_half, int enemy_files) {
     return score;
 }
 
-template <int C> int square_terms(Bitboard pawns) {
+template <Colour C> int square_terms(Bitboard pawns) {
     auto sq   = own_bit<C>;
     int score = 0;
     if ((pawns & sq(18)) && (pawns & (sq(19) | sq(27)))) score += 5; // c3 beside d3 or d4
@@ -125,7 +125,7 @@ template <int C> int square_terms(Bitboard pawns) {
     return score;
 }
 
-template <int C> int side_score(const PawnSide& s, int enemy_files) {
+template <Colour C> int side_score(const PawnSide& s, int enemy_files) {
     Bitboard far_half = own_rank<C>(4) | own_rank<C>(5) | own_rank<C>(6);
     return shared_terms(s, far_half, enemy_files) + square_terms<C>(s.pawns);
 }

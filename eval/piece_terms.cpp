@@ -70,24 +70,24 @@ constexpr ColourTables bishop_start = [] {
     return t;
 }();
 
-int outpost_value(int sq, int colour) {
+int outpost_value(int sq, Colour colour) {
     return centre(sq) / 2 + 15 + relative_rank(sq, colour) / 2;
 }
 
-Bitboard pawns_of(const Board* board, int colour) {
+Bitboard pawns_of(const Board* board, Colour colour) {
     return board_pieces(board, colour, PAWN_INDEX);
 }
 
 // Squares directly ahead of a colour's pawns (towards the enemy).
-Bitboard ahead(Bitboard bb, int colour) { return colour == WHITE ? bb << 8 : bb >> 8; }
+Bitboard ahead(Bitboard bb, Colour colour) { return colour == WHITE ? bb << 8 : bb >> 8; }
 
 // ---- knights ----
 
 // Every square a knight's move away from some square of the set.
 Bitboard knight_spread(Bitboard bb) {
-    constexpr Bitboard not_gh = ~(FILE_H_SET | (FILE_H_SET >> 1));
-    constexpr Bitboard not_ab = ~(FILE_A_SET | (FILE_A_SET << 1));
-    Bitboard one              = ((bb >> 1) & ~FILE_H_SET) | ((bb << 1) & ~FILE_A_SET);
+    constexpr Bitboard not_gh = ~(FILE_H | (FILE_H >> 1));
+    constexpr Bitboard not_ab = ~(FILE_A | (FILE_A << 1));
+    Bitboard one              = ((bb >> 1) & ~FILE_H) | ((bb << 1) & ~FILE_A);
     Bitboard two              = ((bb >> 2) & not_gh) | ((bb << 2) & not_ab);
     return (one << 16) | (one >> 16) | (two << 8) | (two >> 8);
 }
@@ -95,9 +95,9 @@ Bitboard knight_spread(Bitboard bb) {
 // Squares with at most three knight jumps onto the set (jumps off the board do not count):
 // the eight jump directions summed bitwise, saturating at four.
 Bitboard at_most_three_jumps_into(Bitboard set) {
-    constexpr Bitboard not_a = ~FILE_A_SET, not_h = ~FILE_H_SET;
-    constexpr Bitboard not_ab = ~(FILE_A_SET | (FILE_A_SET << 1));
-    constexpr Bitboard not_gh = ~(FILE_H_SET | (FILE_H_SET >> 1));
+    constexpr Bitboard not_a = ~FILE_A, not_h = ~FILE_H;
+    constexpr Bitboard not_ab = ~(FILE_A | (FILE_A << 1));
+    constexpr Bitboard not_gh = ~(FILE_H | (FILE_H >> 1));
     const Bitboard jumps[8]   = {(set >> 17) & not_h, (set >> 15) & not_a, (set >> 10) & not_gh,
                                  (set >> 6) & not_ab, (set << 6) & not_gh, (set << 10) & not_ab,
                                  (set << 15) & not_h, (set << 17) & not_a};
@@ -112,13 +112,13 @@ Bitboard at_most_three_jumps_into(Bitboard set) {
 }
 
 void knight_table_build(int8_t table[64], const Board* board, const PawnRecord* record,
-                        int colour) {
-    int enemy          = colour ^ 1;
+                        Colour colour) {
+    Colour enemy          = colour_other(colour);
     Bitboard own       = pawns_of(board, colour);
     Bitboard theirs    = pawns_of(board, enemy);
     Bitboard outposts  = colour == WHITE ? record->white_outposts : record->black_outposts;
     Bitboard blockades = ahead(record->passed & theirs, enemy);
-    Bitboard cramped   = own | pawn_attack_set(theirs, enemy);
+    Bitboard cramped   = own | pawn_attacks(theirs, enemy);
 
     std::memcpy(table, knight_base.by_colour[colour], 64);
 
@@ -151,15 +151,15 @@ void knight_table_build(int8_t table[64], const Board* board, const PawnRecord* 
 // ---- bishops ----
 
 // One step along a backward diagonal (towards the colour's first rank), off-board squares dropped.
-Bitboard back_left(Bitboard bb, int colour) {
-    return colour == WHITE ? (bb & ~FILE_A_SET) >> 9 : (bb & ~FILE_A_SET) << 7;
+Bitboard back_left(Bitboard bb, Colour colour) {
+    return colour == WHITE ? (bb & ~FILE_A) >> 9 : (bb & ~FILE_A) << 7;
 }
-Bitboard back_right(Bitboard bb, int colour) {
-    return colour == WHITE ? (bb & ~FILE_H_SET) >> 7 : (bb & ~FILE_H_SET) << 9;
+Bitboard back_right(Bitboard bb, Colour colour) {
+    return colour == WHITE ? (bb & ~FILE_H) >> 7 : (bb & ~FILE_H) << 9;
 }
 
 // Each pawn's square once per backward diagonal, and the next `length` squares on each.
-void shade_backward_diagonals(int8_t table[64], Bitboard pawns, int colour, int length, int delta) {
+void shade_backward_diagonals(int8_t table[64], Bitboard pawns, Colour colour, int length, int delta) {
     for (Bitboard set = pawns; set;)
         add8(table[pop_low(set)], 2 * delta);
     Bitboard left = pawns, right = pawns;
@@ -174,12 +174,12 @@ void shade_backward_diagonals(int8_t table[64], Bitboard pawns, int colour, int 
 }
 
 void bishop_table_build(int8_t table[64], const Board* board, const PawnRecord* record,
-                        int colour) {
+                        Colour colour) {
     Bitboard own    = pawns_of(board, colour);
-    Bitboard theirs = pawns_of(board, colour ^ 1);
+    Bitboard theirs = pawns_of(board, colour_other(colour));
     std::memcpy(table, bishop_start.by_colour[colour], 64);
 
-    constexpr Bitboard inner = ~(FILE_A_SET | FILE_H_SET | rank_set(0) | rank_set(7));
+    constexpr Bitboard inner = ~(FILE_A | FILE_H | rank_set(0) | rank_set(7));
     Bitboard outposts        = colour == WHITE ? record->white_outposts : record->black_outposts;
     for (Bitboard set = outposts & inner; set;) {
         int o = pop_low(set);
@@ -187,8 +187,8 @@ void bishop_table_build(int8_t table[64], const Board* board, const PawnRecord* 
     }
 
     // Fixed pawns (defending a pawn or rammed) block their diagonals for good.
-    Bitboard defenders = own & pawn_attack_set(own, colour ^ 1);
-    Bitboard rammed    = own & ahead(theirs, colour ^ 1);
+    Bitboard defenders = own & pawn_attacks(own, colour_other(colour));
+    Bitboard rammed    = own & ahead(theirs, colour_other(colour));
     Bitboard fixed     = defenders | rammed;
     shade_backward_diagonals(table, fixed, colour, 3, -15);
     shade_backward_diagonals(table, own & ~fixed, colour, 2, -10);
@@ -305,12 +305,12 @@ void rook_pawn_terms(PieceTableEntry* e, const PawnRecord* record, Bitboard wp, 
         if (p - 24 >= 0) add8(b[p - 24], -3);
     }
 
-    Bitboard edge = FILE_A_SET | FILE_H_SET;
-    for (Bitboard set = wp & edge & white_pawn_attack_set(wp); set;) {
+    Bitboard edge = FILE_A | FILE_H;
+    for (Bitboard set = wp & edge & pawn_attacks(wp, WHITE); set;) {
         int p = pop_low(set);
         if (p >= 8) add8(w[p - 8], -7);
     }
-    for (Bitboard set = bp & edge & black_pawn_attack_set(bp); set;) {
+    for (Bitboard set = bp & edge & pawn_attacks(bp, BLACK); set;) {
         int p = pop_low(set);
         if (p < 56) add8(b[p + 8], -7);
     }
@@ -343,7 +343,7 @@ const PieceTableEntry* tables_for(TableCache* cache, uint64_t key, Build build) 
 
 // The side scores run twice per evaluation and are inlined into their callers.
 [[gnu::always_inline]] inline int32_t bishop_side_score(const Board* board, const int8_t table[64],
-                                                        int colour, Bitboard occ, Bitboard& attacks,
+                                                        Colour colour, Bitboard occ, Bitboard& attacks,
                                                         Bitboard& xrays) {
     Bitboard bishops = board_pieces(board, colour, BISHOP_INDEX);
     int32_t sum      = 0;
@@ -366,7 +366,7 @@ const PieceTableEntry* tables_for(TableCache* cache, uint64_t key, Build build) 
 // it; rooks see each other both ways, so that is any two rooks seeing each other, and the
 // last two taken are the two on the lowest squares.
 [[gnu::always_inline]] inline int32_t rook_side_score(const Board* board, const int8_t table[64],
-                                                      int colour, Bitboard occ, Bitboard& attacks,
+                                                      Colour colour, Bitboard occ, Bitboard& attacks,
                                                       Bitboard* xrays) {
     Bitboard rooks = board_pieces(board, colour, ROOK_INDEX);
     int32_t sum    = 0;
@@ -426,7 +426,7 @@ int32_t knight_terms(Evaluator* eval, const PawnRecord* record, const int kings[
         tables_for(eval->table_caches[KNIGHT_TABLES], board->pawn_key,
                    [&](PieceTableEntry* out) { knight_tables_build(board, record, out); });
     int32_t score = 0;
-    for (int c = WHITE; c <= BLACK; c++) {
+    for (Colour c : COLOURS) {
         const int8_t* table = c == WHITE ? e->white_table : e->black_table;
         int32_t sum         = 0;
         for (Bitboard set = board_pieces(board, c, KNIGHT_INDEX); set;) {
@@ -505,7 +505,7 @@ int32_t queen_attacks(Evaluator* eval, const PawnRecord* record, const int kings
     if (xrays) xrays[WHITE] = xrays[BLACK] = 0;
     if (!queens) return 0;
     Bitboard occ = board_occupied(board);
-    for (int c = WHITE; c <= BLACK; c++) {
+    for (Colour c : COLOURS) {
         Bitboard seen = 0, behind = 0;
         for (Bitboard set = queens & board->colour_bb[c]; set;) {
             int sq = pop_low(set);

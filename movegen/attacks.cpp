@@ -1,8 +1,8 @@
 #include "board/tables.h"
 #include "movegen/movegen.h"
 
-Bitboard attack_map(const Board* board, int colour) {
-    int c           = colour >> 7;
+Bitboard attack_map(const Board* board, ColourBit colour) {
+    Colour c        = colour_index(colour);
     Bitboard them   = board->colour_bb[c];
     Bitboard occ    = board_occupied(board);
     Bitboard queens = board->piece_bb[QUEEN_INDEX] & them;

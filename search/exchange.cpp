@@ -57,7 +57,7 @@ int static_exchange(const Board* board, Move move) {
     // The victim is what stands on the target: an en-passant capture finds it empty.
     gain[0]            = value_at(board, to);
     int on_target      = exchange_value[type_to_index[move_piece(move)]];
-    int side           = move_colour(move) ^ 1;
+    Colour side        = colour_other(move_colour(move));
     Bitboard attackers = attackers_within(board, to, occupied);
     // Most captures meet no recapture: the victim is won outright.
     if (!(attackers & board->colour_bb[side])) return gain[0];
@@ -86,7 +86,7 @@ int static_exchange(const Board* board, Move move) {
                 attackers |= bishop_attacks_from(to, occupied) & diagonal & occupied;
         }
         ++counted;
-        side ^= 1;
+        side = colour_other(side);
     }
     for (int k = counted; k >= 1; --k)
         gain[k - 1] = std::min(gain[k - 1], -gain[k]);

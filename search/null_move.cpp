@@ -43,13 +43,13 @@ void make_null_move(SearchWorker* worker) {
     Board* next                          = worker->game.current_board + 1;
     *next                                = *worker->game.current_board;
     worker->game.current_board           = next;
-    worker->game.side_to_move ^= BLACK_BIT;
+    worker->game.side_to_move = colour_bit_other(worker->game.side_to_move);
     next->hash_key ^= side_key;
     ++worker->game.repetition_counts[next->hash_key & 0xFFFF];
 }
 
 void take_back_null_move(SearchWorker* worker) {
-    worker->game.side_to_move ^= BLACK_BIT;
+    worker->game.side_to_move = colour_bit_other(worker->game.side_to_move);
     --worker->game.repetition_counts[worker->game.current_board->hash_key & 0xFFFF];
     --worker->game.ply_count;
     --worker->game.current_board;

@@ -62,12 +62,12 @@ constexpr OrderingTables ordering_tables = build_ordering_tables();
 // A Move as one number, so each comparison with a table move is a single test.
 inline uint64_t packed(Move m) { return uint64_t(m.word1) << 32 | m.word0; }
 
-int table_index(Move move, int colour) {
+int table_index(Move move, Colour colour) {
     return (move_from(move) * 64 + move_to(move)) * 2 + colour;
 }
 
 // Ranks counted from the mover's own side; 0 to 29.
-int rank_score(int colour, int from, int to) {
+int rank_score(Colour colour, int from, int to) {
     int from_rank = square_rank(from), to_rank = square_rank(to);
     if (colour) from_rank = 7 - from_rank, to_rank = 7 - to_rank;
     return (16 * from_rank + to_rank) / 4;
@@ -81,7 +81,7 @@ struct NodeMoves {
 };
 
 NodeMoves node_moves(const SearchWorker* worker, int ply, Move hash_move, Move last, Move earlier,
-                     int colour) {
+                     Colour colour) {
     NodeMoves node{};
     node.hash    = packed(hash_move);
     node.mate    = packed(worker->mate_killer[ply - 1]);
@@ -100,7 +100,7 @@ NodeMoves node_moves(const SearchWorker* worker, int ply, Move hash_move, Move l
 }
 
 int32_t base_score(const SearchWorker* worker, Move move) {
-    const int colour = move_colour(move);
+    const Colour colour = move_colour(move);
     const int piece  = type_to_index[move_piece(move)];
     const int from = move_from(move), to = move_to(move);
     const int8_t(&order)[64] = ordering_tables.value[piece][colour];
@@ -112,7 +112,7 @@ int32_t base_score(const SearchWorker* worker, Move move) {
 int32_t quiet_score(const SearchWorker* worker, const NodeMoves& node, Move move) {
     const uint64_t m  = packed(move);
     const bool castle = move_is_castle(move);
-    const int colour  = move_colour(move);
+    const Colour colour = move_colour(move);
     // Most quiet moves match nothing: their ranks alone decide.
     if (m != node.counter && m != node.followup && m != node.killer1_up && m != node.killer2_up &&
         !castle)
@@ -152,7 +152,7 @@ const int8_t (&ordering_pst)[6][2][64] = ordering_tables.value;
 void score_moves(SearchWorker* worker, int ply, Move hash_move, Move last, Move earlier,
                  const MoveList* list, int32_t* scores, int32_t* indices) {
     if (list->count <= 0) return;
-    const int colour     = move_colour(list->moves[0]);
+    const Colour colour  = move_colour(list->moves[0]);
     const NodeMoves node = node_moves(worker, ply, hash_move, last, earlier, colour);
     for (int i = 0; i < list->count; ++i) {
         scores[i]  = move_score(worker, node, list->moves[i]);

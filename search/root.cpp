@@ -36,7 +36,7 @@ struct RootSearch {
 // Steps 1 to 6 of the start: root fields, clock, table generation, cleared tables, counters.
 void start_root_search(SearchWorker* worker, RootSearch* rs) {
     worker->ponder_move      = NULL_MOVE;
-    worker->root_side        = colour_index(worker);
+    worker->root_side        = colour_index(worker->game.side_to_move);
     worker->root_ply_count   = worker->game.ply_count;
     worker->eval.root_board  = worker->game.current_board;
     worker->clock.extra_time = 0;
@@ -67,7 +67,7 @@ void start_root_search(SearchWorker* worker, RootSearch* rs) {
 
     // A side that can no longer castle counts as castled for the evaluation.
     Board* board = worker->game.current_board;
-    for (int colour = 0; colour < 2; ++colour) {
+    for (Colour colour : COLOURS) {
         bool king_home = board_pieces(board, colour, KING_INDEX) & board->unmoved;
         bool rook_home = board_pieces(board, colour, ROOK_INDEX) & board->unmoved;
         if (!king_home || !rook_home) board->castled[colour] = 1;

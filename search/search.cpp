@@ -33,7 +33,7 @@ bool insufficient_material(const Board* board) {
 
 void raise_alpha_actions(SearchWorker* worker, const NodeContext& node, Move m) {
     if (!node.in_check && !move_is_promotion(m)) {
-        int colour = move_colour(m);
+        Colour colour = move_colour(m);
         if (!move_is_null(node.last))
             worker->countermove[(move_from(node.last) * 64 + move_to(node.last)) * 2 + colour] = m;
         if (!move_is_null(node.earlier))

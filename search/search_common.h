@@ -17,8 +17,6 @@ inline int32_t mate_step(int32_t score) {
     return score;
 }
 
-inline int colour_index(const SearchWorker* worker) { return worker->game.side_to_move >> 7; }
-
 // The node at ply p takes over its child's line behind move m.
 inline void line_take_over(SearchWorker* worker, int ply, Move move) {
     int child_end              = worker->pv_length[ply + 1];

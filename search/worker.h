@@ -43,7 +43,7 @@ struct SearchWorker {
     Move countermove[64 * 64 * 2];
     Move followup[64 * 64 * 2];
     int32_t order_bias[2][6][64];
-    int32_t root_side;
+    Colour root_side;
     int32_t root_ply_count;
     Move ponder_move;
     int32_t iterations_completed; // by the running root search

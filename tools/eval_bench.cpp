@@ -30,7 +30,7 @@ struct Counter {
 
 struct Sample {
     Board board;
-    int side;
+    ColourBit side;
 };
 
 struct CacheCounters {
@@ -44,8 +44,8 @@ double thread_ns() {
 }
 
 bool legal_after(SearchWorker* worker) {
-    int mover  = worker->game.side_to_move ^ 0x80;
-    Bitboard k = board_pieces(worker->game.current_board, mover >> 7, KING_INDEX);
+    ColourBit mover = colour_bit_other(worker->game.side_to_move);
+    Bitboard k = board_pieces(worker->game.current_board, colour_index(mover), KING_INDEX);
     return k && !square_attacked(worker->game.current_board, bit_low(k), worker->game.side_to_move);
 }
 

@@ -108,7 +108,7 @@ TEST_F(Tables, GeometryTables) {
     EXPECT_EQ(check_sources[sq("a1")], queen_rays[sq("a1")] | squares({"b3", "c2"}));
     // Pawn captures by table, as the shifts give them; edge files do not wrap.
     for (int s = 0; s < 64; ++s)
-        for (int colour : {WHITE, BLACK})
+        for (Colour colour : COLOURS)
             ASSERT_EQ(pawn_attack_table[colour][s], pawn_attacks(1ull << s, colour)) << s;
     EXPECT_EQ(pawn_attack_table[WHITE][sq("a2")], squares({"b3"}));
     EXPECT_EQ(pawn_attack_table[BLACK][sq("h7")], squares({"g6"}));

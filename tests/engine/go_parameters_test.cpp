@@ -152,7 +152,7 @@ TEST(GoParameters, EveryGoStartsFresh) {
     EXPECT_EQ(time.moves_to_go, 0);
     EXPECT_EQ(mode_of(worker.clock.stop_test), CLOCK);
     // Black to move has no clock of this go: nothing to plan with.
-    worker.root_side = 1;
+    worker.root_side = BLACK;
     EXPECT_EQ(time_budget_ms(&worker), 0);
     EXPECT_EQ(time_limit_ms(&worker), 0);
 }

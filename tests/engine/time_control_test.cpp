@@ -21,7 +21,7 @@ struct BudgetFixture : ::testing::Test {
     TimeControl time     = {};
     BudgetFixture() { time_control_attach(&time, worker); }
     ~BudgetFixture() override { std::free(worker); }
-    int32_t budget(const Clock& c, int side = 0) {
+    int32_t budget(const Clock& c, Colour side = WHITE) {
         set_clock_mode(worker);
         worker->root_side                                                        = side;
         (side ? worker->clock.time->black_time : worker->clock.time->white_time) = c.time;
@@ -55,7 +55,7 @@ TEST_F(BudgetFixture, ClockModeExamples) {
     for (const Case& c : cases)
         EXPECT_EQ(budget(c.clock), c.expected) << c.clock.time;
     // The side to move at the root picks its own clock.
-    EXPECT_EQ(budget({60000, 0, 0, 30, 0}, 1), 3000);
+    EXPECT_EQ(budget({60000, 0, 0, 30, 0}, BLACK), 3000);
 }
 
 // Budget and hard limit at low clocks and large increments: the overhead comes off the

@@ -16,7 +16,7 @@ constexpr int NONE = 12345; // the rule gives no result: the evaluation goes on
 
 struct LoneKingCase {
     const char* pieces;
-    int side;
+    Colour side;
     int expected;
 };
 
@@ -88,7 +88,7 @@ TEST_F(EndgameTest, LoneKingByTable) {
 
 struct PasserCase {
     const char* pieces;
-    int side, passer_side;
+    Colour side, passer_side;
     int expected;
 };
 
@@ -124,7 +124,7 @@ TEST_F(EndgameTest, UnstoppablePassersByTable) {
 
 struct ScoreCase {
     const char* pieces;
-    int side;
+    Colour side;
     int expected;
 };
 
@@ -151,7 +151,7 @@ TEST_F(EndgameTest, PawnRaceByTable) {
 
 struct ScalingCase {
     const char* pieces;
-    int side;
+    Colour side;
     int score, expected;
 };
 
@@ -270,20 +270,21 @@ TEST_F(EndgameTest, ColourMirrorGivesTheSameAnswers) {
 
         PawnRecord record        = *pawn_structure(nullptr, &board);
         PawnRecord mirror_record = *pawn_structure(nullptr, &mirror);
-        int side                 = static_cast<int>(next() & 1);
+        Colour side              = Colour(next() & 1);
         int32_t score            = static_cast<int32_t>(next() % 2001) - 1000;
         SCOPED_TRACE(testing::Message() << "trial " << trial << " side " << side);
 
         int32_t a = NONE, b = NONE;
         bool final_a = lone_king_rules(&board, side, &a);
-        bool final_b = lone_king_rules(&mirror, side ^ 1, &b);
+        bool final_b = lone_king_rules(&mirror, colour_other(side), &b);
         EXPECT_EQ(final_a ? a : NONE, final_b ? b : NONE);
         EXPECT_EQ(few_piece_scaling(&board, side, score),
-                  few_piece_scaling(&mirror, side ^ 1, score));
-        EXPECT_EQ(pawn_race(&board, &record, side), pawn_race(&mirror, &mirror_record, side ^ 1));
-        for (int passers = 0; passers < 2; ++passers)
+                  few_piece_scaling(&mirror, colour_other(side), score));
+        EXPECT_EQ(pawn_race(&board, &record, side), pawn_race(&mirror, &mirror_record, colour_other(side)));
+        for (Colour passers : COLOURS)
             EXPECT_EQ(unstoppable_passers(&board, &record, side, passers),
-                      unstoppable_passers(&mirror, &mirror_record, side ^ 1, passers ^ 1));
+                      unstoppable_passers(&mirror, &mirror_record, colour_other(side),
+                                          colour_other(passers)));
         if (HasFailure()) break;
     }
 }

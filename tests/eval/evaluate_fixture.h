@@ -27,12 +27,12 @@ inline EvalGame* eval_test_state() {
 }
 
 // The board becomes the base position and the root; no moves played.
-inline EvalGame* state_with_board(const Board& board, int side_to_move) {
+inline EvalGame* state_with_board(const Board& board, ColourBit side_to_move) {
     EvalGame* state              = eval_test_state();
     state->game.board_history[0] = board;
     state->game.current_board    = state->game.board_history;
     state->game.ply_count        = 0;
-    state->game.side_to_move     = static_cast<uint8_t>(side_to_move);
+    state->game.side_to_move     = side_to_move;
     state->eval.root_board       = state->game.current_board;
     return state;
 }

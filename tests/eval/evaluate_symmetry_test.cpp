@@ -14,7 +14,7 @@
 
 namespace {
 
-Board mirrored(const Board& b, int side_after) {
+Board mirrored(const Board& b, ColourBit side_after) {
     Board m = b;
     for (int i = 0; i < 6; i++)
         m.piece_bb[i] = __builtin_bswap64(b.piece_bb[i]);
@@ -32,7 +32,7 @@ Board mirrored(const Board& b, int side_after) {
 }
 
 // Placement and side for failure messages.
-std::string fen_of(const Board& b, int side) {
+std::string fen_of(const Board& b, ColourBit side) {
     std::string text;
     for (int rank = 7; rank >= 0; rank--) {
         int empty = 0;
@@ -53,12 +53,12 @@ std::string fen_of(const Board& b, int side) {
 
 struct Line {
     Board root, current;
-    int side; // to move in `current`
+    ColourBit side; // to move in `current`
 };
 
 // The searched line's root matters (castling rights lost on the way), so each sample is a
 // root and the position some plies later, evaluated as the search would see it.
-EvalTrace trace_line(const Board& root, const Board& current, int side, int32_t* score) {
+EvalTrace trace_line(const Board& root, const Board& current, ColourBit side, int32_t* score) {
     EvalGame* state               = eval_test_state();
     state->game.board_history[0]  = root;
     state->game.board_history[1]  = current;
@@ -66,7 +66,7 @@ EvalTrace trace_line(const Board& root, const Board& current, int side, int32_t*
     state->game.ply_count         = 1;
     state->game.halfmove_clock[0] = 0;
     state->eval.root_board        = state->game.board_history;
-    state->game.side_to_move      = static_cast<uint8_t>(side);
+    state->game.side_to_move      = side;
     EvalTrace trace;
     *score = evaluate_traced(&state->eval, side, -100000, 100000, &trace);
     EXPECT_EQ(evaluate(&state->eval, side, -100000, 100000), *score) << "trace changed the result";
@@ -74,8 +74,8 @@ EvalTrace trace_line(const Board& root, const Board& current, int side, int32_t*
 }
 
 bool legal_after(EvalGame* state) {
-    int mover  = state->game.side_to_move ^ 0x80;
-    Bitboard k = board_pieces(state->game.current_board, mover >> 7, KING_INDEX);
+    ColourBit mover = colour_bit_other(state->game.side_to_move);
+    Bitboard k      = board_pieces(state->game.current_board, colour_index(mover), KING_INDEX);
     return k && !square_attacked(state->game.current_board, bit_low(k), state->game.side_to_move);
 }
 
@@ -115,7 +115,7 @@ TEST(EvaluateSymmetryTest, MirroredPositionsScoreTheSame) {
     std::vector<Line> lines = sample_lines();
     ASSERT_FALSE(lines.empty()) << "perft.epd not found";
     for (const Line& line : lines) {
-        int other = line.side ^ 0x80;
+        ColourBit other = colour_bit_other(line.side);
         int32_t score, mirror_score;
         EvalTrace a = trace_line(line.root, line.current, line.side, &score);
         EvalTrace b = trace_line(mirrored(line.root, other), mirrored(line.current, other), other,
@@ -141,7 +141,7 @@ TEST(EvaluateSymmetryTest, MirroredPositionsScoreTheSame) {
             EXPECT_EQ(score, mirror_score);
         }
         if (::testing::Test::HasFailure()) {
-            ADD_FAILURE() << "root " << fen_of(line.root, 0) << ", position "
+            ADD_FAILURE() << "root " << fen_of(line.root, WHITE_BIT) << ", position "
                           << fen_of(line.current, line.side);
             return;
         }

@@ -99,7 +99,7 @@ int32_t castling_term(const char* root_fen, const char* current_fen, bool castle
     state->game.halfmove_clock[0] = 0;
     state->eval.root_board        = state->game.board_history;
     EvalTrace trace;
-    evaluate_traced(&state->eval, 0, -FULL, FULL, &trace);
+    evaluate_traced(&state->eval, WHITE_BIT, -FULL, FULL, &trace);
     for (int i = 0; i < trace.count; i++)
         if (!std::strcmp(trace.terms[i].name, "castling")) return trace.terms[i].value;
     return -1;
@@ -119,7 +119,7 @@ TEST(EvaluateTest, CastlingTerm) {
 TEST(EvaluateTest, LazyExits) {
     EvalGame* state = state_with_fen(QUEEN_UP);
     EvalTrace full;
-    int32_t whole = evaluate_traced(&state->eval, 0, -FULL, FULL, &full);
+    int32_t whole = evaluate_traced(&state->eval, WHITE_BIT, -FULL, FULL, &full);
     EXPECT_EQ(full.exit, nullptr);
     int after_pawns = 0;
     for (int i = 0; i < full.count; i++)
@@ -127,17 +127,17 @@ TEST(EvaluateTest, LazyExits) {
             after_pawns = full.terms[i].total;
 
     // 1500 outside the window after the pawn count: material and imbalance only (975 + 126).
-    EXPECT_EQ(evaluate(&state->eval, 0, -FULL, 1101 - 1501), 1101);
-    EXPECT_EQ(evaluate(&state->eval, 0, 1101 + 1501, FULL), 1101);
+    EXPECT_EQ(evaluate(&state->eval, WHITE_BIT, -FULL, 1101 - 1501), 1101);
+    EXPECT_EQ(evaluate(&state->eval, WHITE_BIT, 1101 + 1501, FULL), 1101);
     // Just inside that margin the evaluation goes on to the second exit, 500 outside.
-    EXPECT_EQ(evaluate(&state->eval, 0, 1101 + 1500, FULL), after_pawns);
+    EXPECT_EQ(evaluate(&state->eval, WHITE_BIT, 1101 + 1500, FULL), after_pawns);
     EvalTrace cut;
-    EXPECT_EQ(evaluate_traced(&state->eval, 0, after_pawns + 501, FULL, &cut), after_pawns);
+    EXPECT_EQ(evaluate_traced(&state->eval, WHITE_BIT, after_pawns + 501, FULL, &cut), after_pawns);
     EXPECT_STREQ(cut.exit, "lazy exit 500");
-    EXPECT_EQ(evaluate(&state->eval, 0, -FULL, after_pawns - 501), after_pawns);
+    EXPECT_EQ(evaluate(&state->eval, WHITE_BIT, -FULL, after_pawns - 501), after_pawns);
     // On the margins themselves nothing is skipped.
-    EXPECT_EQ(evaluate(&state->eval, 0, after_pawns + 500, FULL), whole);
-    EXPECT_EQ(evaluate(&state->eval, 0, -FULL, after_pawns - 500), whole);
+    EXPECT_EQ(evaluate(&state->eval, WHITE_BIT, after_pawns + 500, FULL), whole);
+    EXPECT_EQ(evaluate(&state->eval, WHITE_BIT, -FULL, after_pawns - 500), whole);
 }
 
 TEST(EvaluateTest, FiftyMoveFade) {
@@ -147,7 +147,7 @@ TEST(EvaluateTest, FiftyMoveFade) {
     state->game.ply_count         = 1;
     state->eval.root_board        = state->game.board_history;
     state->game.halfmove_clock[0] = 0;
-    int32_t base                  = evaluate(&state->eval, 0, -FULL, FULL);
+    int32_t base                  = evaluate(&state->eval, WHITE_BIT, -FULL, FULL);
     ASSERT_GT(base, 0);
     const struct {
         int clock;
@@ -164,7 +164,7 @@ TEST(EvaluateTest, FiftyMoveFade) {
     };
     for (const auto& c : cases) {
         state->game.halfmove_clock[0] = static_cast<uint8_t>(c.clock);
-        EXPECT_EQ(evaluate(&state->eval, 0, -FULL, FULL), c.score) << c.clock;
+        EXPECT_EQ(evaluate(&state->eval, WHITE_BIT, -FULL, FULL), c.score) << c.clock;
     }
     state->game.halfmove_clock[0] = 0;
 }

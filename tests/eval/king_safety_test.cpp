@@ -124,11 +124,11 @@ TEST(KingDangerTest, UnitsThroughTheTable) {
         {"Kg2 Qd1 kg4 qd8", 16, "", "", "", -50 + 200},
     };
     for (const DangerCase& c : cases) {
-        EvalGame* state = state_with_board(board_from(c.pieces), 0);
+        EvalGame* state = state_with_board(board_from(c.pieces), WHITE_BIT);
         const Board* b  = state->game.current_board;
         AttackSets a{};
-        a.pawns[WHITE]                = white_pawn_attack_set(board_pieces(b, WHITE, PAWN_INDEX));
-        a.pawns[BLACK]                = black_pawn_attack_set(board_pieces(b, BLACK, PAWN_INDEX));
+        a.pawns[WHITE]                = pawn_attacks(board_pieces(b, WHITE, PAWN_INDEX), WHITE);
+        a.pawns[BLACK]                = pawn_attacks(board_pieces(b, BLACK, PAWN_INDEX), BLACK);
         a.queens[BLACK]               = squares(c.black_queen_hits);
         a.rooks[BLACK]                = squares(c.black_rook_hits);
         a.knights[WHITE]              = squares(c.white_knight_hits);

@@ -22,7 +22,7 @@ inline Board board_from(const std::string& pieces) {
         board.piece_bb[index] |= bit;
         board.colour_bb[colour] |= bit;
     }
-    board.hash_key = board_compute_hash(&board, 0);
+    board.hash_key = board_compute_hash(&board, WHITE_BIT);
     board.pawn_key = board_compute_pawn_key(&board);
     recount_material(&board);
     return board;

@@ -18,7 +18,7 @@ struct TableCase {
     TableValue values[8];
 };
 
-int kings_of(const Board& board, int colour) {
+int kings_of(const Board& board, Colour colour) {
     return bit_low(board_pieces(&board, colour, KING_INDEX));
 }
 
@@ -160,7 +160,7 @@ TEST(PieceTermsTest, RookScores) {
         {"Ke2 Ra1 Ra8 na4 ke7", (25 + 10 - 7) + (25 + 11 - 7)},
     };
     for (const RookScoreCase& c : cases) {
-        EvalGame* state     = state_with_board(board_from(c.pieces), 0);
+        EvalGame* state     = state_with_board(board_from(c.pieces), WHITE_BIT);
         const Board* b      = state->game.current_board;
         int kings[2]        = {kings_of(*b, WHITE), kings_of(*b, BLACK)};
         Bitboard attacks[2] = {}, xrays[2] = {};
@@ -173,7 +173,7 @@ TEST(PieceTermsTest, RookScores) {
 
 TEST(PieceTermsTest, KnightAndBishopScoresAndAttackSets) {
     init_tables();
-    EvalGame* state          = state_with_board(board_from("Ke1 Nd4 Bc1 Pe4 pe5 ke8 nb8"), 0);
+    EvalGame* state          = state_with_board(board_from("Ke1 Nd4 Bc1 Pe4 pe5 ke8 nb8"), WHITE_BIT);
     const Board* b           = state->game.current_board;
     int kings[2]             = {kings_of(*b, WHITE), kings_of(*b, BLACK)};
     const PawnRecord* record = pawn_structure(state->eval.pawn_cache, b);
@@ -199,7 +199,7 @@ TEST(PieceTermsTest, KnightAndBishopScoresAndAttackSets) {
 }
 
 TEST(PieceTermsTest, AbsentPiecesScoreZeroAndLeaveCachesAlone) {
-    EvalGame* state          = state_with_board(board_from("Ke1 Qd1 Pe4 ke8"), 0);
+    EvalGame* state          = state_with_board(board_from("Ke1 Qd1 Pe4 ke8"), WHITE_BIT);
     const Board* b           = state->game.current_board;
     int kings[2]             = {kings_of(*b, WHITE), kings_of(*b, BLACK)};
     const PawnRecord* record = pawn_structure(state->eval.pawn_cache, b);

@@ -198,13 +198,13 @@ TEST(Generate, TacticalListEqualsCapturesThenPushPromotions) {
         game.set_fen_marking_check(line.substr(0, line.find(';')).c_str());
         std::function<void(int)> walk = [&](int depth) {
             const Board* b = game.board();
-            int colour     = game.state->side_to_move;
+            ColourBit colour = game.state->side_to_move;
             if (!b->in_check) {
                 MoveList expected{}, list{};
                 Bitboard empty_ends = ~board_occupied(b) & (RANK_1 | RANK_8);
-                generate_moves(&expected, b, ~0ull, b->colour_bb[(colour >> 7) ^ 1], colour,
+                generate_moves(&expected, b, ~0ull, b->colour_bb[colour_other(colour_index(colour))], colour,
                                PROMOTE_QUEEN);
-                generate_moves(&expected, b, board_pieces(b, colour >> 7, PAWN_INDEX), empty_ends,
+                generate_moves(&expected, b, board_pieces(b, colour_index(colour), PAWN_INDEX), empty_ends,
                                colour, PROMOTE_QUEEN);
                 generate_tactical(&list, b, colour);
                 auto words = [](const MoveList& l) {
@@ -237,7 +237,7 @@ TEST(Generate, ListNeverOverflows) {
         uint64_t guard;
     } guarded{};
     guarded.guard = 0x5A5A5A5A5A5A5A5Aull;
-    generate_all(&guarded.list, game.board(), 0);
+    generate_all(&guarded.list, game.board(), WHITE_BIT);
     EXPECT_EQ(guarded.list.count, MAX_MOVES);
     EXPECT_EQ(guarded.guard, 0x5A5A5A5A5A5A5A5Aull);
     // A list that holds five moves already keeps the first 213 of the queens' moves, from
@@ -253,14 +253,14 @@ TEST(Generate, ListNeverOverflows) {
     ASSERT_EQ(int(expected.size()), MAX_MOVES);
     expected.resize(MAX_MOVES - 5);
     guarded.list.count = 5;
-    generate_moves(&guarded.list, board, ~0ull, ~0ull, 0, PROMOTE_ALL);
+    generate_moves(&guarded.list, board, ~0ull, ~0ull, WHITE_BIT, PROMOTE_ALL);
     ASSERT_EQ(guarded.list.count, MAX_MOVES);
     std::vector<std::pair<int, int>> kept;
     for (int i = 5; i < MAX_MOVES; ++i)
         kept.emplace_back(move_from(guarded.list.moves[i]), move_to(guarded.list.moves[i]));
     EXPECT_EQ(kept, expected);
     // Appending to a full list adds nothing.
-    generate_moves(&guarded.list, game.board(), ~0ull, ~0ull, 0, PROMOTE_ALL);
+    generate_moves(&guarded.list, game.board(), ~0ull, ~0ull, WHITE_BIT, PROMOTE_ALL);
     EXPECT_EQ(guarded.list.count, MAX_MOVES);
 }
 
@@ -270,18 +270,18 @@ TEST(Generate, MissingKingsDoNotCrash) {
     EXPECT_EQ(game.moves().count, 0);
     game.board()->in_check = 0;
     EXPECT_GT(game.moves().count, 0);
-    EXPECT_EQ(king_attacked(game.board(), 0), 0);
-    EXPECT_EQ(king_attacked(game.board(), 0x80), 0);
+    EXPECT_EQ(king_attacked(game.board(), WHITE_BIT), 0);
+    EXPECT_EQ(king_attacked(game.board(), BLACK_BIT), 0);
 }
 
 TEST(Attacks, SquareAttackedAndAttackMap) {
     TestGame game("4k3/8/8/3p4/8/8/1N6/R3K3 w - - 0 1");
     const Board* b = game.board();
-    EXPECT_TRUE(square_attacked(b, sq("a8"), 0));    // rook along the file
-    EXPECT_TRUE(square_attacked(b, sq("d3"), 0));    // knight
-    EXPECT_TRUE(square_attacked(b, sq("e4"), 0x80)); // black pawn d5
-    EXPECT_FALSE(square_attacked(b, sq("d4"), 0x80));
-    EXPECT_TRUE(square_attacked(b, sq("d1"), 0)); // own occupied squares count as defended
-    Bitboard map = attack_map(b, 0x80);
+    EXPECT_TRUE(square_attacked(b, sq("a8"), WHITE_BIT)); // rook along the file
+    EXPECT_TRUE(square_attacked(b, sq("d3"), WHITE_BIT)); // knight
+    EXPECT_TRUE(square_attacked(b, sq("e4"), BLACK_BIT)); // black pawn d5
+    EXPECT_FALSE(square_attacked(b, sq("d4"), BLACK_BIT));
+    EXPECT_TRUE(square_attacked(b, sq("d1"), WHITE_BIT)); // own occupied squares count as defended
+    Bitboard map = attack_map(b, BLACK_BIT);
     EXPECT_EQ(map, king_attacks[sq("e8")] | (1ull << sq("c4")) | (1ull << sq("e4")));
 }

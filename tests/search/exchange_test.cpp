@@ -142,7 +142,7 @@ TEST_F(ExchangeTest, MatchesTheExchangePlayedOnABoardCopy) {
                 }
                 if (depth == 0) continue;
                 make_move(&worker->game, m);
-                if (!king_attacked(worker->game.current_board, worker->game.side_to_move ^ 0x80))
+                if (!king_attacked(worker->game.current_board, colour_bit_other(worker->game.side_to_move)))
                     walk(depth - 1);
                 take_back(&worker->game);
             }

@@ -42,10 +42,10 @@ bool is_legal_here(SearchWorker* worker, Move m) {
     generate_all(&list, worker->game.current_board, worker->game.side_to_move);
     for (int i = 0; i < list.count; ++i) {
         if (list.moves[i] != m) continue;
-        int mover = worker->game.side_to_move;
+        ColourBit mover = worker->game.side_to_move;
         make_move(&worker->game, m);
-        int king   = bit_high(board_pieces(worker->game.current_board, mover >> 7, KING_INDEX));
-        bool legal = !square_attacked(worker->game.current_board, king, mover ^ BLACK_BIT);
+        int king   = bit_high(board_pieces(worker->game.current_board, colour_index(mover), KING_INDEX));
+        bool legal = !square_attacked(worker->game.current_board, king, colour_bit_other(mover));
         take_back(&worker->game);
         return legal;
     }
