@@ -111,5 +111,5 @@ void read_fen(Game* game, const char* text) {
 
     recount_material(board);
     std::memset(game->repetition_counts, 0, sizeof(game->repetition_counts));
-    game->repetition_counts[board->hash_key & 0xFFFF] = 1;
+    game_repetition_slot(game, board->hash_key) = 1;
 }

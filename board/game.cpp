@@ -39,5 +39,5 @@ void game_copy(Game* game, const Game* from) {
 }
 
 void game_count_position(Game* game) {
-    game->repetition_counts[game->current_board->hash_key & 0xFFFF] = 1;
+    game_repetition_slot(game, game->current_board->hash_key) = 1;
 }

@@ -14,6 +14,7 @@
 constexpr int32_t HISTORY_CAPACITY = 65536;
 constexpr int32_t SEARCH_RESERVE   = 128;
 constexpr int32_t MAX_GAME_PLIES   = HISTORY_CAPACITY - SEARCH_RESERVE;
+constexpr int32_t REPETITION_SLOTS = 65536;
 
 struct Game {
     Board* current_board; // always board_history + ply_count
@@ -23,8 +24,17 @@ struct Game {
     Board* board_history;
     Move* move_history;
     uint8_t* halfmove_clock;
-    uint8_t repetition_counts[65536];
+    uint8_t repetition_counts[REPETITION_SLOTS]; // by game_repetition_slot
 };
+
+// The count of a position's key: keys alike in their low 16 bits share it, so a count
+// above one means "perhaps repeated" and the positions themselves decide.
+inline uint8_t& game_repetition_slot(Game* game, uint64_t key) {
+    return game->repetition_counts[key & (REPETITION_SLOTS - 1)];
+}
+inline uint8_t game_repetition_slot(const Game* game, uint64_t key) {
+    return game->repetition_counts[key & (REPETITION_SLOTS - 1)];
+}
 
 // The initial position, with nothing played; the history is allocated here.
 void game_init(Game* game);

@@ -67,7 +67,7 @@ inline void record_position(Game* game, Board* b, uint32_t word0, uint32_t word1
     game->ply_count               = ply + 1;
     game->halfmove_clock[ply + 1] = uint8_t((game->halfmove_clock[ply] + 1) & -int(!irreversible));
     game->side_to_move = colour_bit_other(game->side_to_move);
-    game->repetition_counts[hash & 0xFFFF] += 1;
+    game_repetition_slot(game, hash) += 1;
 }
 
 // The common move: no capture, promotion or castling. Apart from the full version so that

@@ -20,7 +20,7 @@ uint64_t board_key_after(const Board* board, Move move);
 // because the searches call it once per move made. Does nothing at the base position.
 inline void take_back(Game* game) {
     if (game->ply_count <= 0) return;
-    game->repetition_counts[game->current_board->hash_key & 0xFFFF] -= 1;
+    game_repetition_slot(game, game->current_board->hash_key) -= 1;
     game->side_to_move = colour_bit_other(game->side_to_move);
     game->current_board -= 1;
     game->ply_count -= 1;

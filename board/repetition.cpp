@@ -22,6 +22,6 @@ int repetition_count(const Game* game) {
 
 int repeated_three_times(const Game* game) {
     uint64_t key = game->current_board->hash_key;
-    if (static_cast<int8_t>(game->repetition_counts[key & 0xFFFF]) <= 2) return 0;
+    if (static_cast<int8_t>(game_repetition_slot(game, key)) <= 2) return 0;
     return repetition_count(game) > 2;
 }

@@ -98,7 +98,7 @@ void apply_move_list(Game* game, const TokenList& moves, size_t first) {
     while (game->ply_count > 0)
         take_back(game);
     std::memset(game->repetition_counts, 0, sizeof(game->repetition_counts));
-    game->repetition_counts[game->current_board->hash_key & 0xFFFF] = 1;
+    game_repetition_slot(game, game->current_board->hash_key) = 1;
     for (size_t i = first; i < moves.size(); ++i) {
         // Unreachable from the protocol (a line holds fewer moves), kept as the history's guard.
         if (game->ply_count >= MAX_GAME_PLIES) {

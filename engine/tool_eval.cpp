@@ -23,7 +23,7 @@ int tool_eval(int argc, char** argv) {
     eval.root_board = game.current_board;
 
     EvalTrace trace;
-    int32_t score = evaluate_traced(&eval, game.side_to_move, -100000, 100000, &trace);
+    int32_t score = evaluate_traced(&eval, game.side_to_move, -FULL_WINDOW, FULL_WINDOW, &trace);
     std::printf("%-22s %7s %7s\n", "term", "value", "total");
     for (int i = 0; i < trace.count; i++)
         std::printf("%-22s %+7d %7d\n", trace.terms[i].name, trace.terms[i].value,

@@ -7,6 +7,9 @@
 
 struct Evaluator;
 
+// A window no score leaves: evaluating in it skips no term.
+constexpr int32_t FULL_WINDOW = 100000;
+
 // colour is the side to move.
 int32_t evaluate(Evaluator* eval, ColourBit colour, int32_t alpha, int32_t beta);
 // Fills root_eval_tables for move ordering; once per search.

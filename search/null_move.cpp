@@ -24,7 +24,7 @@ bool both_sides_have_safe_push(const Board* board) {
 bool null_move_allowed(const SearchWorker* worker, const NodeContext& node, bool avoid_null) {
     if (avoid_null || node.pv_node || node.in_check || node.prev_in_check) return false;
     if (move_is_null(node.last)) return false;
-    if (node.beta < -99000 || node.beta > 99000) return false;
+    if (node.beta < -MATE_BOUND || node.beta > MATE_BOUND) return false;
     const Board* board     = worker->game.current_board;
     Bitboard minors_majors = board->piece_bb[KNIGHT_INDEX] | board->piece_bb[BISHOP_INDEX] |
                              board->piece_bb[ROOK_INDEX] | board->piece_bb[QUEEN_INDEX];
@@ -45,12 +45,12 @@ void make_null_move(SearchWorker* worker) {
     worker->game.current_board           = next;
     worker->game.side_to_move = colour_bit_other(worker->game.side_to_move);
     next->hash_key ^= side_key;
-    ++worker->game.repetition_counts[next->hash_key & 0xFFFF];
+    ++game_repetition_slot(&worker->game, next->hash_key);
 }
 
 void take_back_null_move(SearchWorker* worker) {
     worker->game.side_to_move = colour_bit_other(worker->game.side_to_move);
-    --worker->game.repetition_counts[worker->game.current_board->hash_key & 0xFFFF];
+    --game_repetition_slot(&worker->game, worker->game.current_board->hash_key);
     --worker->game.ply_count;
     --worker->game.current_board;
 }
@@ -64,24 +64,26 @@ NullMoveResult try_null_move(SearchWorker* worker, const NodeContext& node, bool
     make_null_move(worker);
     // The pass costs three plies below six plies of depth, four from six on.
     int32_t s =
-        node.depth >= 48
-            ? -search(worker, node.horizon - 24, node.depth - 32, -node.beta, -node.beta + 1)
-            : -search(worker, node.horizon - 16, node.depth - 24, -node.beta, -node.beta + 1);
+        node.depth >= 6 * ONE_PLY
+            ? -search(worker, node.horizon - 3 * ONE_PLY, node.depth - 4 * ONE_PLY, -node.beta,
+                      -node.beta + 1)
+            : -search(worker, node.horizon - 2 * ONE_PLY, node.depth - 3 * ONE_PLY, -node.beta,
+                      -node.beta + 1);
     take_back_null_move(worker);
 
-    if (s >= node.beta && s >= -99000 && s <= 99000) {
+    if (s >= node.beta && s >= -MATE_BOUND && s <= MATE_BOUND) {
         if (!worker->abort_flag)
-            tt_store(worker->trans_table, node.key, node.depth / 8, s, BOUND_LOWER, NULL_MOVE);
+            tt_store(worker->trans_table, node.key, node.depth / ONE_PLY, s, BOUND_LOWER, NULL_MOVE);
         result.cutoff = true;
         result.score  = s;
         return result;
     }
     Move threat = ply_slot(worker->best_move, node.ply + 1);
     if (!move_is_capture(threat)) ply_slot(worker->threat_move, node.ply + 1) = threat;
-    if ((s < -99000 || s > 99000) && node.depth <= 40) {
+    if ((s < -MATE_BOUND || s > MATE_BOUND) && node.depth <= 5 * ONE_PLY) {
         result.mate_threat = true;
-        result.extension   = 8;
-        if (s > 98999) ply_slot(worker->mate_killer, node.ply + 1) = threat;
+        result.extension   = ONE_PLY;
+        if (s >= MATE_BOUND) ply_slot(worker->mate_killer, node.ply + 1) = threat;
     }
     return result;
 }

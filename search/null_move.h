@@ -11,7 +11,7 @@ struct NullMoveResult {
     bool cutoff;
     int32_t score;    // the node's result when cutoff is set
     bool mate_threat; // the reply to the pass mates
-    int extension;    // 8 with a mate threat, else 0
+    int extension;    // ONE_PLY with a mate threat, else 0
 };
 
 NullMoveResult try_null_move(SearchWorker* worker, const NodeContext& node, bool avoid_null);

@@ -7,6 +7,7 @@
 #include "board/make_move.h"
 #include "board/repetition.h"
 #include "search/root_moves.h"
+#include "search/score.h"
 #include "search/search.h"
 #include "search/search_clock.h"
 #include "search/trans_table.h"
@@ -191,12 +192,13 @@ void output_first_estimate(SearchWorker* worker, RootMoves* root) {
 }
 
 const char* score_field(int32_t score, char* buffer) {
-    if (score >= -98999 && score <= 98999) {
+    if (!is_mate_score(score)) {
         std::snprintf(buffer, SCORE_FIELD_SIZE, "cp %d", score);
         return buffer;
     }
     // Odd plies are the mates the side to move gives, even ones those it suffers.
-    const int32_t distance = score > 0 ? std::max(0, 100000 - score) : std::max(0, 100000 + score);
+    const int32_t distance =
+        score > 0 ? std::max(0, MATE_SCORE - score) : std::max(0, MATE_SCORE + score);
     const int moves        = score > 0 ? (distance + 1) / 2 : -(distance / 2);
     std::snprintf(buffer, SCORE_FIELD_SIZE, "mate %d", moves);
     return buffer;

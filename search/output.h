@@ -18,7 +18,7 @@ struct ReportLine {
 };
 
 // The score field of an info line: "cp 25", or "mate 3" / "mate -2" in moves for a mate
-// score (|score| > 98999, 100000 - n = mate in n plies). Returns buffer.
+// score (see score.h). Returns buffer.
 constexpr int SCORE_FIELD_SIZE = 16;
 const char* score_field(int32_t score, char* buffer);
 

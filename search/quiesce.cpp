@@ -33,7 +33,7 @@ bool checked_all_along(const SearchWorker* worker, int qdepth) {
 
 int32_t quiesce(SearchWorker* worker, int qdepth, int32_t alpha, int32_t beta) {
     const int ply          = worker->game.ply_count - worker->root_ply_count;
-    worker->pv_extra[ply]  = -qdepth / 8;
+    worker->pv_extra[ply]  = -qdepth / ONE_PLY;
     worker->pv_length[ply] = ply;
     if (ply > worker->seldepth_reached) worker->seldepth_reached = ply;
 
@@ -87,8 +87,8 @@ int32_t quiesce(SearchWorker* worker, int qdepth, int32_t alpha, int32_t beta) {
             continue;
         }
         count_node(worker);
-        int32_t s = -quiesce(worker, qdepth - 8, -bound, -a);
-        if (k >= 1 && a < s && s < beta) s = -quiesce(worker, qdepth - 8, -beta, -a);
+        int32_t s = -quiesce(worker, qdepth - ONE_PLY, -bound, -a);
+        if (k >= 1 && a < s && s < beta) s = -quiesce(worker, qdepth - ONE_PLY, -beta, -a);
         take_back(&worker->game);
         s = quiesce_mate_step(s);
         if (s > best) {

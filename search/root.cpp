@@ -87,7 +87,7 @@ void root_take_over_line(SearchWorker* worker, Move m) {
 
 int root_reduction(const SearchWorker* worker, int k, int j, Move m) {
     if (move_is_promotion(m) || move_is_capture(m) || worker->eval.root_board->in_check) return 0;
-    return 8 * (k > 1 && j >= 3) + 8 * (k > 6 && j >= 11);
+    return ONE_PLY * (k > 1 && j >= 3) + ONE_PLY * (k > 6 && j >= 11);
 }
 
 // The score a later root move must beat to be reported: that of the last reported line
@@ -106,9 +106,9 @@ int32_t search_root_move(SearchWorker* worker, RootSearch* rs, int k, int j, Mov
     int reduction     = root_reduction(worker, k, j, m);
     int64_t widen_low = 1, widen_high = 1; // 1, 100, 10000, 1000000
     for (;;) {
-        int depth = 8 * k - reduction;
+        int depth = ONE_PLY * k - reduction;
         int32_t s = mate_step(-search(worker, depth, depth, -beta, -alpha));
-        if (s <= 98999 && rs->moves.key[idx] > 99000) s = rs->moves.key[idx];
+        if (s < MATE_BOUND && rs->moves.key[idx] > MATE_BOUND) s = rs->moves.key[idx];
         if (worker->abort_flag) return s; // the iteration is discarded anyway
         if (exact && s <= alpha) {
             alpha = static_cast<int32_t>(s - widen_low);
@@ -203,8 +203,8 @@ enum class IterationEnd { GO_ON, COMPLETE, CUT_SHORT };
 // caller's iteration test, half the budget used, the depth limit. The test (stop, node
 // limit) and the time cut the search short; the others complete it.
 IterationEnd stop_after_iteration(SearchWorker* worker, RootSearch* rs, int k, int limit) {
-    if (std::abs(rs->best_score) > 98999) {
-        int plies = 100000 - std::abs(rs->best_score);
+    if (is_mate_score(rs->best_score)) {
+        int plies = MATE_SCORE - std::abs(rs->best_score);
         if (rs->mate_plies == 0 || plies < rs->mate_plies) rs->mate_plies = plies;
         output_mate(worker, plies);
         if (rs->mate_plies <= k || worker->pv_length[0] == rs->mate_plies)

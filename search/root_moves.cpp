@@ -9,6 +9,7 @@
 #include "search/exchange.h"
 #include "search/output.h"
 #include "search/random.h"
+#include "search/score.h"
 #include "search/trans_table.h"
 #include "search/worker.h"
 
@@ -30,7 +31,8 @@ int promotion_value(Move move) { return type_value(move_promotion(move) & 0x3F);
 // A table entry that claims a mate while the root has already occurred on the game path
 // would make the search repeat into a draw: the table is not trusted then.
 bool mate_repetition(SearchWorker* worker, bool has_move, int32_t score) {
-    return has_move && score > 99000 && score != 99001 && repetition_count(&worker->game) > 0;
+    return has_move && score > MATE_BOUND && score != MATE_BOUND + 1 &&
+           repetition_count(&worker->game) > 0;
 }
 } // namespace
 
@@ -60,7 +62,7 @@ int prepare_root_moves(SearchWorker* worker, RootMoves* root, const TransEntry* 
         const Move move   = list.moves[i];
         root->order[i]    = i;
         root->nodes[i]    = 0;
-        const int32_t e   = evaluate(&worker->eval, worker->game.side_to_move, -100000, 100000);
+        const int32_t e   = evaluate(&worker->eval, worker->game.side_to_move, -FULL_WINDOW, FULL_WINDOW);
         root->estimate[i] = e;
         if (!move_is_legal(&worker->game, move)) {
             root->key[i]   = ROOT_ILLEGAL;

@@ -14,7 +14,7 @@ namespace {
 
 // One earlier occurrence since the last irreversible move already scores as a draw.
 bool repeats_in_line(const SearchWorker* worker, uint64_t key) {
-    if (worker->game.repetition_counts[key & 0xFFFF] <= 1) return false;
+    if (game_repetition_slot(&worker->game, key) <= 1) return false;
     for (int i = worker->game.ply_count - 1; i >= 0; --i) {
         Move m = worker->game.move_history[i];
         if ((m.word0 & irreversible_mask.word0) || (m.word1 & irreversible_mask.word1))
@@ -51,7 +51,7 @@ void cutoff_actions(SearchWorker* worker, const NodeContext& node, Move m, int32
         ply_slot(worker->killer2, p) = ply_slot(worker->killer1, p);
         ply_slot(worker->killer1, p) = m;
     }
-    if (s > 98999) ply_slot(worker->mate_killer, p) = m;
+    if (s >= MATE_BOUND) ply_slot(worker->mate_killer, p) = m;
     ++worker->branches_pruned;
 }
 
@@ -101,10 +101,10 @@ bool search_first_move(SearchWorker* worker, NodeContext& node, MoveLoop& loop) 
         return false;
     }
     count_node(worker);
-    int32_t s = -search(worker, node.horizon + ext, node.depth - 8 + ext, -node.beta, -node.alpha);
+    int32_t s = -search(worker, node.horizon + ext, node.depth - ONE_PLY + ext, -node.beta, -node.alpha);
     take_back(&worker->game);
     s = mate_step(s);
-    if (s < -99999) s = -100000;
+    if (s < -MATE_SCORE) s = -MATE_SCORE;
     loop.best = s;
     if (s <= node.alpha) return false;
     return take_score(worker, node, loop, m, s, node.beta);
@@ -139,15 +139,15 @@ LaterMove search_later_move(SearchWorker* worker, NodeContext& node, MoveLoop& l
     int32_t s;
     if (move_is_futile(node, gives_check, ext)) {
         s = -search(worker, horizon, futility_depth(depth), -(alpha + 1), -alpha);
-        if (alpha < s && s < beta) s = -search(worker, horizon, depth - 8, -(alpha + 1), -alpha);
+        if (alpha < s && s < beta) s = -search(worker, horizon, depth - ONE_PLY, -(alpha + 1), -alpha);
     } else {
-        s = -search(worker, horizon + ext, depth - 8 + ext, -(alpha + 1), -alpha);
+        s = -search(worker, horizon + ext, depth - ONE_PLY + ext, -(alpha + 1), -alpha);
     }
     if (node.pv_node && alpha < s && s < beta) {
-        s     = -search(worker, horizon + ext, depth - 8 + ext, -beta, -alpha);
+        s     = -search(worker, horizon + ext, depth - ONE_PLY + ext, -beta, -alpha);
         upper = beta;
     }
-    if (s > alpha && reduced) s = -search(worker, horizon, depth - 8, -upper, -alpha);
+    if (s > alpha && reduced) s = -search(worker, horizon, depth - ONE_PLY, -upper, -alpha);
     take_back(&worker->game);
     if (horizon > 31 && worker->abort_flag) return LaterMove::ABORT;
 
@@ -197,7 +197,7 @@ int32_t search_moves(SearchWorker* worker, NodeContext& node, Move hash_move, bo
     sort_move_indices(loop.scores, loop.order, loop.list.count);
 
     // Step 17. Check extension.
-    if (node.in_check) node.node_extension += 8;
+    if (node.in_check) node.node_extension += ONE_PLY;
 
     loop.legal     = loop.list.count;
     loop.bound     = BOUND_UPPER;
@@ -219,7 +219,7 @@ int32_t search_moves(SearchWorker* worker, NodeContext& node, Move hash_move, bo
     ply_slot(worker->best_move, node.ply) = loop.best_move;
     if (loop.legal > 0 && !worker->abort_flag) {
         Move table_move = loop.bound == BOUND_UPPER ? NULL_MOVE : loop.best_move;
-        tt_store(worker->trans_table, node.key, node.depth / 8, loop.best, loop.bound, table_move);
+        tt_store(worker->trans_table, node.key, node.depth / ONE_PLY, loop.best, loop.bound, table_move);
     }
     return loop.best;
 }
@@ -235,7 +235,7 @@ int32_t search(SearchWorker* worker, int horizon, int depth, int32_t alpha, int3
     tt_prefetch(table, key);
 
     // Step 2. Ply and empty line.
-    const int q          = (horizon - depth) / 8;
+    const int q          = (horizon - depth) / ONE_PLY;
     const int p          = q + 1;
     worker->pv_tt_cut[p] = 0;
     worker->pv_length[p] = p;
@@ -247,16 +247,16 @@ int32_t search(SearchWorker* worker, int horizon, int depth, int32_t alpha, int3
 
     // Step 4. Mate-distance bounds, then mate bounds one step outward.
     const bool pv_node = beta - alpha > 1;
-    if (alpha < q - 99999) alpha = q - 100000;
-    if (beta > 100000 - q) beta = 100001 - q;
+    if (alpha < q - MATE_SCORE) alpha = q - MATE_SCORE;
+    if (beta > MATE_SCORE - q) beta = MATE_SCORE + 1 - q;
     if (alpha >= beta) return alpha;
-    if (alpha < -99000) alpha -= 1;
-    if (beta < -99000) beta -= 1;
-    if (alpha > 99000) alpha += 1;
-    if (beta > 99000) beta += 1;
+    if (alpha < -MATE_BOUND) alpha -= 1;
+    if (beta < -MATE_BOUND) beta -= 1;
+    if (alpha > MATE_BOUND) alpha += 1;
+    if (beta > MATE_BOUND) beta += 1;
 
     // Step 5. Depth limit.
-    if (horizon - depth >= 480)
+    if (horizon - depth >= 60 * ONE_PLY)
         return evaluate(&worker->eval, worker->game.side_to_move, alpha, beta);
 
     // Step 6. Time check.
@@ -269,7 +269,7 @@ int32_t search(SearchWorker* worker, int horizon, int depth, int32_t alpha, int3
     if (TransEntry* e = tt_probe(table, key)) {
         ++worker->tt_hits;
         hash_move = e->move;
-        if (e->depth * 8 > depth && fifty < 80) {
+        if (e->depth * ONE_PLY > depth && fifty < 80) {
             bool cuts = e->bound == BOUND_EXACT || (e->bound == BOUND_UPPER && e->score <= alpha) ||
                         (e->bound == BOUND_LOWER && e->score >= beta);
             if (cuts) {
@@ -278,7 +278,7 @@ int32_t search(SearchWorker* worker, int horizon, int depth, int32_t alpha, int3
                 return e->score;
             }
         } else {
-            avoid_null = e->depth > 3 && horizon - depth <= 31 &&
+            avoid_null = e->depth > 3 && horizon - depth < 4 * ONE_PLY &&
                          (e->bound == BOUND_EXACT || e->bound == BOUND_LOWER) && e->score < beta;
             if (e->bound == BOUND_UPPER) hash_move = NULL_MOVE;
         }
@@ -286,13 +286,13 @@ int32_t search(SearchWorker* worker, int horizon, int depth, int32_t alpha, int3
 
     // Step 8. Horizon: the quiescence search takes over.
     const bool in_check = board->in_check;
-    if (depth < 8 && !in_check) return quiesce(worker, 0, alpha, beta);
+    if (depth < ONE_PLY && !in_check) return quiesce(worker, 0, alpha, beta);
 
     // Step 9. Internal iterative deepening finds a move to try first.
-    if (depth > 32 && move_is_null(hash_move)) {
-        int d                          = depth / 2 + 8;
+    if (depth > 4 * ONE_PLY && move_is_null(hash_move)) {
+        int d                          = depth / 2 + ONE_PLY;
         ply_slot(worker->best_move, p) = NULL_MOVE;
-        search(worker, 8 * q + d, d, alpha, beta);
+        search(worker, ONE_PLY * q + d, d, alpha, beta);
         hash_move = ply_slot(worker->best_move, p);
     }
 

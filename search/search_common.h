@@ -6,14 +6,13 @@
 #include "board/make_move.h"
 #include "movegen/legality.h"
 #include "movegen/movegen.h"
+#include "search/score.h"
 #include "search/worker.h"
-
-constexpr int32_t MATE_SCORE = 100000;
 
 // A mate score passing up one ply moves one step toward zero.
 inline int32_t mate_step(int32_t score) {
-    if (score > 98999) return score - 1;
-    if (score < -98999) return score + 1;
+    if (score >= MATE_BOUND) return score - 1;
+    if (score <= -MATE_BOUND) return score + 1;
     return score;
 }
 

@@ -74,7 +74,7 @@ void count_hits(SearchWorker* worker, CacheCounters& c) {
 long walk(SearchWorker* worker, int depth, CacheCounters& c, std::vector<Sample>& sample,
           std::mt19937& random) {
     count_hits(worker, c);
-    evaluate(&worker->eval, worker->game.side_to_move, -100000, 100000);
+    evaluate(&worker->eval, worker->game.side_to_move, -FULL_WINDOW, FULL_WINDOW);
     if (random() % 64 == 0)
         sample.push_back({*worker->game.current_board, worker->game.side_to_move});
     if (depth == 0) return 1;
@@ -96,7 +96,7 @@ __attribute__((noinline)) long run_fixed_set(SearchWorker* worker, const std::ve
         worker->game.current_board = worker->game.board_history + i;
         worker->eval.root_board    = worker->game.current_board;
         worker->game.ply_count     = static_cast<int32_t>(i);
-        sum += evaluate(&worker->eval, set[i].side, -100000, 100000);
+        sum += evaluate(&worker->eval, set[i].side, -FULL_WINDOW, FULL_WINDOW);
     }
     return sum;
 }
@@ -157,7 +157,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < count; i++) {
         worker->game.current_board = worker->game.board_history + i;
         count_hits(worker, warm);
-        check += evaluate(&worker->eval, sample[i].side, -100000, 100000);
+        check += evaluate(&worker->eval, sample[i].side, -FULL_WINDOW, FULL_WINDOW);
     }
     std::printf("fixed set, warm: bishop %.1f%%, rook %.1f%%, knight %.1f%%, king %.1f%%, "
                 "pawn %.1f%% hits\n",

@@ -54,7 +54,7 @@ TEST_F(FenFixture, InitialPositionMatchesSetupByteForByte) {
     EXPECT_EQ(state->current_board, &history[0]);
     EXPECT_EQ(state->side_to_move, 0);
     EXPECT_EQ(state->repetition_counts[123], 0);
-    EXPECT_EQ(state->repetition_counts[b.hash_key & 0xFFFF], 1);
+    EXPECT_EQ(game_repetition_slot(state, b.hash_key), 1);
 }
 
 TEST_F(FenFixture, FieldsAndDefaults) {

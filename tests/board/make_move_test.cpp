@@ -136,7 +136,7 @@ TEST(MakeMove, HalfmoveClockAndRepetitionCounter) {
         EXPECT_EQ(game.state->halfmove_clock[i + 1], expected[i]) << i;
         if (i == 3) {
             EXPECT_EQ(game.board()->hash_key, start);
-            EXPECT_EQ(game.state->repetition_counts[start & 0xFFFF], 2);
+            EXPECT_EQ(game_repetition_slot(game.state, start), 2);
         }
     }
     EXPECT_EQ(game.state->ply_count, 5);
@@ -145,7 +145,7 @@ TEST(MakeMove, HalfmoveClockAndRepetitionCounter) {
     EXPECT_EQ(game.state->ply_count, 0);
     EXPECT_EQ(game.state->side_to_move, 0);
     EXPECT_EQ(game.state->current_board, game.state->board_history);
-    EXPECT_EQ(game.state->repetition_counts[start & 0xFFFF], 1);
+    EXPECT_EQ(game_repetition_slot(game.state, start), 1);
     take_back(game.state); // nothing left to take back
     EXPECT_EQ(game.state->ply_count, 0);
 }

@@ -53,7 +53,7 @@ TEST(Repetition, PreTestCounterGatesTheWalk) {
     play_all(game, {"g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6",
                     "f3g1", "f6g8"});
     ASSERT_EQ(repetition_count(game.state), 3);
-    uint8_t& counter = game.state->repetition_counts[game.board()->hash_key & 0xFFFF];
+    uint8_t& counter = game_repetition_slot(game.state, game.board()->hash_key);
     EXPECT_EQ(counter, 4);
     counter = 2;
     EXPECT_EQ(repeated_three_times(game.state), 0);

@@ -46,5 +46,5 @@ inline EvalGame* state_with_fen(const char* fen) {
 
 inline int32_t evaluate_fen(const char* fen) {
     EvalGame* state = state_with_fen(fen);
-    return evaluate(&state->eval, state->game.side_to_move, -100000, 100000);
+    return evaluate(&state->eval, state->game.side_to_move, -FULL_WINDOW, FULL_WINDOW);
 }

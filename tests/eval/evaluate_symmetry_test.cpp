@@ -68,8 +68,8 @@ EvalTrace trace_line(const Board& root, const Board& current, ColourBit side, in
     state->eval.root_board        = state->game.board_history;
     state->game.side_to_move      = side;
     EvalTrace trace;
-    *score = evaluate_traced(&state->eval, side, -100000, 100000, &trace);
-    EXPECT_EQ(evaluate(&state->eval, side, -100000, 100000), *score) << "trace changed the result";
+    *score = evaluate_traced(&state->eval, side, -FULL_WINDOW, FULL_WINDOW, &trace);
+    EXPECT_EQ(evaluate(&state->eval, side, -FULL_WINDOW, FULL_WINDOW), *score) << "trace changed the result";
     return trace;
 }
 

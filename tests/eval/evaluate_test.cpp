@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr int FULL = 100000;
+constexpr int FULL = FULL_WINDOW;
 
 const char* const START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 const char* const QUEEN_UP  = "rnb1kbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";

@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string line    = "position fen " + std::string(reinterpret_cast<const char*>(data), size);
     position_command(session, split_tokens(line));
     SearchWorker* worker = session->worker;
-    evaluate(&worker->eval, worker->game.side_to_move, -100000, 100000);
+    evaluate(&worker->eval, worker->game.side_to_move, -FULL_WINDOW, FULL_WINDOW);
     clear_stop_test(worker);
     worker->clock.iteration_stop_test = nullptr;
     search_root(worker, 2);

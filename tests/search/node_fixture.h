@@ -17,7 +17,7 @@
 #include "search/trans_table.h"
 #include "search/worker.h"
 
-constexpr int32_t FULL = 100000;
+constexpr int32_t FULL = FULL_WINDOW;
 
 class SearchGame {
   public:

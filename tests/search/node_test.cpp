@@ -232,7 +232,7 @@ TEST(NodeSearch, LeavesTheGameAsItFoundIt) {
     ASSERT_TRUE(game.play("e1g1"));
     game.prepare_node_search();
     std::vector<uint8_t> counts(game.worker->game.repetition_counts,
-                                game.worker->game.repetition_counts + 65536);
+                                game.worker->game.repetition_counts + REPETITION_SLOTS);
     const Board before = *game.worker->game.current_board;
     for (int depth : {24, 40}) {
         full_search(game, depth);

@@ -21,7 +21,7 @@ struct RootMovesTest : GameFixture {
         list = root.list;
     }
     int32_t root_eval() {
-        return evaluate(&worker->eval, worker->game.side_to_move, -100000, 100000);
+        return evaluate(&worker->eval, worker->game.side_to_move, -FULL_WINDOW, FULL_WINDOW);
     }
     int32_t key_of(Move m) { return root.key[index_of(m)]; }
     void play_knight_shuffles(int plies) {
