@@ -42,19 +42,10 @@ void list_moves_on_stderr(const MoveList* list) {
     std::fprintf(stderr, "\n");
 }
 
-int promotion_letter_type(char c) {
-    switch (c) {
-    case 'b':
-        return BISHOP;
-    case 'n':
-        return KNIGHT;
-    case 'q':
-        return QUEEN;
-    case 'r':
-        return ROOK;
-    default:
-        return 0;
-    }
+// The piece a promotion's lower-case letter names ("n", "b", "r", "q"), 0 for any other.
+int promotion_type(char letter) {
+    const int piece = piece_from_letter(letter);
+    return piece & BLACK_BIT ? piece & PROMOTE_ALL : 0;
 }
 
 // The generated move a token of four or five characters names, or the null move.
@@ -75,7 +66,7 @@ bool play_token(Game* game, std::string_view token) {
     // A promotion may name its piece; any other fifth character keeps the generated one.
     bool promotion = move_is_promotion(move);
     if (promotion && token.size() == 5) {
-        if (int type = promotion_letter_type(token[4]))
+        if (int type = promotion_type(token[4]))
             move.word1 = (move.word1 & ~0xFFu) | type | (game->side_to_move & BLACK_BIT);
     }
     if (move_is_null(move) || !make_legal_move(game, move)) {

@@ -2,41 +2,13 @@
 
 #include <string>
 
+#include "board/fen.h"
 #include "board/game.h"
 #include "engine/replace_file.h"
 
-namespace {
-
-char piece_letter(int piece) {
-    static const char letters[] = "PNBRQK";
-    char c                      = letters[type_to_index[piece & 0x3F]];
-    return (piece & BLACK_BIT) ? c + ('a' - 'A') : c;
-}
-
-void add_placement(std::string* text, const Board* board) {
-    for (int rank = 7; rank >= 0; --rank) {
-        int empty = 0;
-        for (int file_index = 0; file_index < 8; ++file_index) {
-            int piece = board_piece_at(board, 8 * rank + file_index);
-            if (!piece) {
-                ++empty;
-                continue;
-            }
-            if (empty) *text += char('0' + empty);
-            empty = 0;
-            *text += piece_letter(piece);
-        }
-        if (empty) *text += char('0' + empty);
-        if (rank) *text += '/';
-    }
-}
-
-} // namespace
-
 std::string position_snapshot_text(const Game* game) {
     const Board* board = game->current_board;
-    std::string text;
-    add_placement(&text, board);
+    std::string text = fen_placement(board);
     text += game->side_to_move ? " b" : " w";
     // Castling is written as KQkq whatever the rights; the other fields describe the board.
     text += " KQkq";

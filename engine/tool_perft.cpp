@@ -43,7 +43,7 @@ bool placement_ok(const char* p, const char** rest) {
             --rank, file = 0;
         } else if (*p >= '1' && *p <= '8') {
             file += *p - '0';
-        } else if (std::strchr("PNBRQKpnbrqk", *p)) {
+        } else if (piece_from_letter(*p)) {
             if ((*p == 'P' || *p == 'p') && (rank == 0 || rank == 7)) return false;
             if (*p == 'K') ++kings[0];
             if (*p == 'k') ++kings[1];

@@ -40,24 +40,9 @@ double elapsed_seconds(const SearchWorker* worker) {
 
 double hundredths(int32_t score) { return score / 100.0; }
 
-const char* promotion_letter(Move move) {
-    switch (move_promotion(move) & 0x3F) {
-    case KNIGHT:
-        return "n";
-    case BISHOP:
-        return "b";
-    case ROOK:
-        return "r";
-    case QUEEN:
-        return "q";
-    default:
-        return "";
-    }
-}
-
 void add_uci_move(Line* line, Move move) {
-    line_add(line, "%s%s%s", square_name[move_from(move)], square_name[move_to(move)],
-             promotion_letter(move));
+    char text[8];
+    line_add(line, "%s", move_uci(move, text));
 }
 
 const char* san(Move move, const MoveList* list, char* buffer) {

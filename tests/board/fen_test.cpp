@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "board/board.h"
@@ -133,6 +135,17 @@ TEST_F(FenFixture, PlacementPastTheBoardStaysOnIt) {
         const Board& b = read(text);
         expect_consistent(b);
     }
+}
+
+// Writing the placement back gives the text read, for every position of the perft suite.
+TEST_F(FenFixture, PlacementWrittenBackAsRead) {
+    std::ifstream epd(std::string(TERN_DATA_DIR) + "/perft.epd");
+    int compared = 0;
+    for (std::string line; std::getline(epd, line); ++compared) {
+        const std::string placement = line.substr(0, line.find(' '));
+        EXPECT_EQ(fen_placement(&read(line.c_str())), placement);
+    }
+    EXPECT_GT(compared, 10) << "perft.epd not found";
 }
 
 } // namespace

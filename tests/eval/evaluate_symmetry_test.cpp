@@ -33,22 +33,7 @@ Board mirrored(const Board& b, ColourBit side_after) {
 
 // Placement and side for failure messages.
 std::string fen_of(const Board& b, ColourBit side) {
-    std::string text;
-    for (int rank = 7; rank >= 0; rank--) {
-        int empty = 0;
-        for (int file = 0; file < 8; file++) {
-            int piece = board_piece_at(&b, 8 * rank + file);
-            if (!piece) {
-                empty++;
-                continue;
-            }
-            if (empty) text += char('0' + empty), empty = 0;
-            text += piece_letter(piece);
-        }
-        if (empty) text += char('0' + empty);
-        if (rank) text += '/';
-    }
-    return text + (side ? " b" : " w");
+    return fen_placement(&b) + (side ? " b" : " w");
 }
 
 struct Line {

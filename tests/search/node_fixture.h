@@ -58,19 +58,9 @@ class SearchGame {
     Move find(const char* uci) {
         MoveList list;
         generate_all(&list, worker->game.current_board, worker->game.side_to_move);
-        int from = (uci[0] - 'a') + 8 * (uci[1] - '1');
-        int to   = (uci[2] - 'a') + 8 * (uci[3] - '1');
-        for (int i = 0; i < list.count; ++i) {
-            Move m = list.moves[i];
-            if (move_from(m) != from || move_to(m) != to) continue;
-            int promotion = move_promotion(m) & 0x3F;
-            char letter   = promotion == QUEEN    ? 'q'
-                            : promotion == ROOK   ? 'r'
-                            : promotion == BISHOP ? 'b'
-                            : promotion == KNIGHT ? 'n'
-                                                  : 0;
-            if (letter == (uci[4] == ' ' ? 0 : uci[4])) return m;
-        }
+        char text[8];
+        for (int i = 0; i < list.count; ++i)
+            if (!std::strcmp(move_uci(list.moves[i], text), uci)) return list.moves[i];
         return NULL_MOVE;
     }
 
