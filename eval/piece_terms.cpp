@@ -7,6 +7,7 @@
 #include "eval/bit_sets.h"
 #include "eval/cache_keys.h"
 #include "eval/evaluator.h"
+#include "eval/square_tables.h"
 
 namespace {
 
@@ -17,20 +18,6 @@ constexpr Bitboard CENTRE = named_bit("d4") | named_bit("e4") | named_bit("d5") 
 
 // Knights like the far side, short of the last two ranks.
 constexpr int knight_rank_weight[8] = {0, 2, 4, 6, 8, 6, 2, 0};
-
-// White's bishop base; Black reads it mirrored top to bottom.
-// clang-format off
-constexpr int8_t bishop_base[64] = {
-    0, 2,  4,  6,  6,  4, 2, 0,   // rank 8
-    2, 6,  6,  8,  8,  6, 6, 2,
-    4, 6,  8,  8,  8,  8, 6, 4,
-    6, 8, 10, 12, 12, 10, 8, 6,
-    6, 8, 10, 12, 12, 10, 8, 6,
-    4, 6,  6,  6,  6,  6, 6, 4,
-    2, 8,  6,  8,  8,  6, 8, 2,
-    0, 2,  4,  6,  6,  4, 2, 0,   // rank 1
-};
-// clang-format on
 
 struct ColourTables {
     int8_t by_colour[2][64];
@@ -64,8 +51,8 @@ constexpr KnightCramp knight_cramp = [] {
 constexpr ColourTables bishop_start = [] {
     ColourTables t{};
     for (int sq = 0; sq < 64; sq++) {
-        t.by_colour[WHITE][sq] = bishop_base[sq ^ 56];
-        t.by_colour[BLACK][sq] = bishop_base[sq];
+        t.by_colour[WHITE][sq] = bishop_square_base[sq ^ 56];
+        t.by_colour[BLACK][sq] = bishop_square_base[sq];
     }
     return t;
 }();

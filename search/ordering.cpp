@@ -1,5 +1,6 @@
 #include "search/ordering.h"
 
+#include "eval/square_tables.h"
 #include "movegen/movegen.h"
 #include "search/exchange.h"
 #include "search/worker.h"
@@ -7,7 +8,8 @@
 namespace {
 using SquareTable = int8_t[64];
 
-// White's view, rank 8 at the top. Rooks, queens and kings have no ordering table.
+// White's view, rank 8 at the top; bishops order by the evaluation's bishop_square_base.
+// Rooks, queens and kings have no ordering table.
 // clang-format off
 constexpr SquareTable pawn_order = {
     -15,  0,  0,  0,  0,  0,  0, -15,
@@ -29,16 +31,6 @@ constexpr SquareTable knight_order = {
       2,  4,  6,  6,  6,  6,  4,   2,
       0,  2,  4,  4,  4,  4,  2,   0,
 };
-constexpr SquareTable bishop_order = {
-      0,  2,  4,  6,  6,  4,  2,   0,
-      2,  6,  6,  8,  8,  6,  6,   2,
-      4,  6,  8,  8,  8,  8,  6,   4,
-      6,  8, 10, 12, 12, 10,  8,   6,
-      6,  8, 10, 12, 12, 10,  8,   6,
-      4,  6,  6,  6,  6,  6,  6,   4,
-      2,  8,  6,  8,  8,  6,  8,   2,
-      0,  2,  4,  6,  6,  4,  2,   0,
-};
 // clang-format on
 
 struct OrderingTables {
@@ -49,7 +41,7 @@ struct OrderingTables {
 // seen from the other side of the board, reads entry s.
 constexpr OrderingTables build_ordering_tables() {
     OrderingTables tables{};
-    const int8_t* literal[3] = {pawn_order, knight_order, bishop_order};
+    const int8_t* literal[3] = {pawn_order, knight_order, bishop_square_base};
     for (int piece = 0; piece < 3; ++piece)
         for (int square = 0; square < 64; ++square) {
             tables.value[piece][WHITE][square] = literal[piece][square ^ 56];

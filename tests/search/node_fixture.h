@@ -2,7 +2,6 @@
 #pragma once
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -16,6 +15,7 @@
 #include "search/search.h"
 #include "search/trans_table.h"
 #include "search/worker.h"
+#include "support/captured_output.h"
 
 constexpr int32_t FULL = FULL_WINDOW;
 
@@ -83,24 +83,3 @@ inline std::string uci_text(Move m) {
     return move_uci(m, buffer);
 }
 
-// Collects what the UCI hook prints, split into lines.
-inline std::string& captured_text() {
-    static std::string text;
-    return text;
-}
-inline void capture_uci(const char* format, ...) {
-    char buffer[4096];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    captured_text() += buffer;
-}
-inline std::vector<std::string> captured_lines() {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t end; (end = captured_text().find('\n', start)) != std::string::npos;
-         start = end + 1)
-        lines.push_back(captured_text().substr(start, end - start));
-    return lines;
-}

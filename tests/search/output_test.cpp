@@ -1,7 +1,5 @@
 #include "search/output.h"
 
-#include <cstdarg>
-#include <cstdio>
 #include <regex>
 #include <string>
 
@@ -10,42 +8,16 @@
 #include "search/root_moves.h"
 #include "search/search.h"
 #include "search/trans_table.h"
+#include "support/captured_output.h"
 
 namespace {
-std::string channel[3]; // diagnostic, UCI, log
-
-void append(std::string* out, const char* format, va_list args) {
-    char text[8192];
-    std::vsnprintf(text, sizeof text, format, args);
-    *out += text;
-}
-void capture_diagnostic(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    append(&channel[0], format, args);
-    va_end(args);
-}
-void capture_uci(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    append(&channel[1], format, args);
-    va_end(args);
-}
-void capture_log(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    append(&channel[2], format, args);
-    va_end(args);
-}
-
 const char* const START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
 struct OutputTest : GameFixture {
     RootMoves root{};
 
     OutputTest() {
-        for (std::string& text : channel)
-            text.clear();
+        captured_clear();
         worker->nodes_visited = worker->positions_evaluated = worker->tt_hits =
             worker->branches_pruned                         = 0;
     }
@@ -103,17 +75,17 @@ TEST_F(OutputTest, UciLinesOfASearch) {
     ReportLine lines[2]              = {{99997, 1, {e4}}, {-20, 2, {d4, e4}}};
     output_lines(worker, 1, lines, 2);
     output_currmove(worker, promotion, 7);
-    expect_match(channel[1],
+    expect_match(captured_text(CAPTURED_UCI),
                  "info depth 1 seldepth 1 multipv 1 score mate 2 nodes 12345678901 nps 61\\d{8} "
                  "time 20\\d\\d hashfull 500 pv e2e4\n"
                  "info depth 1 seldepth 1 multipv 2 score cp -20 nodes 12345678901 nps 61\\d{8} "
                  "time 20\\d\\d hashfull 500 pv d2d4 e2e4\n"
                  "info currmove e7e8q currmovenumber 7\n");
-    channel[1].clear();
+    captured_text(CAPTURED_UCI).clear();
     output_no_legal_move(worker, true);
     output_no_legal_move(worker, false);
     output_mate_repetition(worker);
-    expect_match(channel[1],
+    expect_match(captured_text(CAPTURED_UCI),
                  "info depth 0 score mate 0\ninfo depth 0 score cp 0\ninfo string .*\n");
 }
 
@@ -138,11 +110,11 @@ TEST_F(OutputTest, IterationLinesOnAllThreeChannels) {
     ReportLine line               = {-15, 3, {e4, e5, promotion}};
     output_first_estimate(worker, &root);
     output_iteration(worker, &root, 2, index_of(e4), &line, 1);
-    expect_match(channel[1], "info depth 3 seldepth 9 multipv 1 score cp -15 nodes 4000 nps \\d+ "
+    expect_match(captured_text(CAPTURED_UCI), "info depth 3 seldepth 9 multipv 1 score cp -15 nodes 4000 nps \\d+ "
                              "time \\d+ hashfull 0 pv e2e4 e7e5 b7a8q\n");
-    expect_match(channel[2], "3 -15 \\d+ 4000 e4 e5 bxa8Q \n");
+    expect_match(captured_text(CAPTURED_LOG), "3 -15 \\d+ 4000 e4 e5 bxa8Q \n");
     // The depth-1 line shows the first move's estimate (zero here) and no line yet.
-    expect_match(channel[0],
+    expect_match(captured_text(CAPTURED_DIAGNOSTIC),
                  "\\[ 1\\]   \\+0\\.00 +\\d+\\.\\d\\d     4000   \\(EBR =  0\\.00\\)     0 / 0 "
                  "\\S+ +\n"
                  "\\[ 3\\]   -0\\.15 +\\d+\\.\\d\\d     4000   \\(EBR = +\\d+\\.\\d\\d\\)     "
@@ -176,12 +148,12 @@ TEST_F(OutputTest, RootMoveChangeLinesFromIterationTwo) {
         {2, other, 100, 100, ""}, // no better than the best: nothing to say
     };
     for (const Case& c : cases) {
-        channel[0].clear();
+        captured_text(CAPTURED_DIAGNOSTIC).clear();
         output_root_move_change(worker, &root, c.k, c.idx, idx, c.best_score, c.score);
         if (*c.pattern)
-            expect_match(channel[0], c.pattern);
+            expect_match(captured_text(CAPTURED_DIAGNOSTIC), c.pattern);
         else
-            EXPECT_EQ(channel[0], "") << c.k << " " << c.score;
+            EXPECT_EQ(captured_text(CAPTURED_DIAGNOSTIC), "") << c.k << " " << c.score;
     }
 }
 
@@ -194,10 +166,10 @@ TEST_F(OutputTest, ShortDiagnosticLines) {
     TransEntry entry{};
     entry.score = -42;
     output_tt_entry(worker, &entry);
-    EXPECT_EQ(channel[0], "Draw (position repeated 3 times)\n"
+    EXPECT_EQ(captured_text(CAPTURED_DIAGNOSTIC), "Draw (position repeated 3 times)\n"
                           "Draw (50 moves without pawn move or capture)\n"
                           "Mate in 2 (3 ply)\nMate in 3 (4 ply)\nFound TT entry, score -42\n");
-    EXPECT_EQ(channel[1], "");
+    EXPECT_EQ(captured_text(CAPTURED_UCI), "");
 }
 
 TEST_F(OutputTest, EndOfSearchWithNothingCountedDividesByNothing) {
@@ -206,12 +178,12 @@ TEST_F(OutputTest, EndOfSearchWithNothingCountedDividesByNothing) {
     worker->run.table_line_allowance = 30;
     const int chosen                 = index_of(move("g1", "f3"));
     output_search_end(worker, &root, chosen, 25);
-    expect_match(channel[0],
+    expect_match(captured_text(CAPTURED_DIAGNOSTIC),
                  " --> Nf3 0\\.25\n     Nf3 \n"
                  "0 nodes visited \\(0 \\[0\\.00%\\] in transposition table\\), 0 nodes/s\n"
                  "0 branches pruned\n"
                  "0 positions evaluated \\(average branching ratio 0\\.00\\)\n");
-    EXPECT_EQ(channel[1], "");
+    EXPECT_EQ(captured_text(CAPTURED_UCI), "");
 }
 
 TEST_F(OutputTest, TableLineFollowsStoredMovesAndSpendsTheAllowance) {
@@ -246,7 +218,7 @@ TEST_F(OutputTest, TableLineFollowsStoredMovesAndSpendsTheAllowance) {
         {true, 0, "     \n", 0},
     };
     for (const Case& c : cases) {
-        channel[0].clear();
+        captured_text(CAPTURED_DIAGNOSTIC).clear();
         worker->reporter.diagnostic      = c.hooked ? capture_diagnostic : nullptr;
         worker->run.table_line_allowance = c.allowance;
         output_search_end(worker, &root, chosen, 0);
@@ -254,10 +226,10 @@ TEST_F(OutputTest, TableLineFollowsStoredMovesAndSpendsTheAllowance) {
         EXPECT_EQ(worker->game.ply_count, 0);
         EXPECT_EQ(worker->game.current_board, start);
         if (c.hooked) {
-            const size_t begin = channel[0].find('\n') + 1;
-            EXPECT_EQ(channel[0].substr(begin, channel[0].find('\n', begin) + 1 - begin), c.line);
+            const size_t begin = captured_text(CAPTURED_DIAGNOSTIC).find('\n') + 1;
+            EXPECT_EQ(captured_text(CAPTURED_DIAGNOSTIC).substr(begin, captured_text(CAPTURED_DIAGNOSTIC).find('\n', begin) + 1 - begin), c.line);
         } else {
-            EXPECT_EQ(channel[0], "");
+            EXPECT_EQ(captured_text(CAPTURED_DIAGNOSTIC), "");
         }
     }
 }
@@ -274,7 +246,7 @@ TEST_F(OutputTest, TableLineStopsAtARepeatedPosition) {
     list                             = root.list;
     worker->run.table_line_allowance = 30;
     output_search_end(worker, &root, index_of(move("g1", "f3")), 0);
-    EXPECT_NE(channel[0].find(" --> Nf3 0.00\n     \n"), std::string::npos) << channel[0];
+    EXPECT_NE(captured_text(CAPTURED_DIAGNOSTIC).find(" --> Nf3 0.00\n     \n"), std::string::npos) << captured_text(CAPTURED_DIAGNOSTIC);
     EXPECT_EQ(worker->run.table_line_allowance, 30);
 }
 
@@ -292,6 +264,6 @@ TEST_F(OutputTest, NoHooksPrintNothing) {
     output_root_move_change(worker, &root, 3, 0, 1, 0, 500);
     output_mate(worker, 1);
     output_third_repetition(worker, &root, 0);
-    for (const std::string& text : channel)
-        EXPECT_EQ(text, "");
+    for (int channel = 0; channel < CAPTURED_CHANNELS; ++channel)
+        EXPECT_EQ(captured_text(channel), "");
 }

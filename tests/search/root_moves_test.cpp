@@ -1,7 +1,5 @@
 #include "search/root_moves.h"
 
-#include <cstdarg>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -9,6 +7,7 @@
 #include "ordering_fixture.h"
 #include "search/random.h"
 #include "search/trans_table.h"
+#include "support/captured_output.h"
 
 namespace {
 struct RootMovesTest : GameFixture {
@@ -98,16 +97,6 @@ TEST_F(RootMovesTest, TableMoveWithScoreZeroGoesFirstWithKeyZero) {
     EXPECT_EQ(root.estimate[root.order[0]], 0);
 }
 
-static std::string said; // what the UCI hook printed
-static void say(const char* format, ...) {
-    char text[256];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    said += text;
-}
-
 TEST_F(RootMovesTest, MateRepetitionClearsTheTableButKeepsTheKeyCorrection) {
     load("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
     play_knight_shuffles(4); // the start position again: it has occurred before
@@ -117,13 +106,13 @@ TEST_F(RootMovesTest, MateRepetitionClearsTheTableButKeepsTheKeyCorrection) {
     tt_store(worker->trans_table, worker->game.current_board->hash_key, 5, 99990, BOUND_EXACT,
              table_move);
     TransEntry* entry    = tt_probe(worker->trans_table, worker->game.current_board->hash_key);
-    said                 = "";
-    worker->reporter.uci = say;
+    captured_clear();
+    worker->reporter.uci = capture_uci;
     testing::internal::CaptureStdout();
     prepare_root_moves(worker, &root, entry);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), ""); // nothing outside the protocol
-    EXPECT_EQ(said.rfind("info string ", 0), 0u) << said;
-    EXPECT_EQ(said.back(), '\n');
+    EXPECT_EQ(captured_text().rfind("info string ", 0), 0u) << captured_text();
+    EXPECT_EQ(captured_text().back(), '\n');
     EXPECT_EQ(tt_probe(worker->trans_table, worker->game.current_board->hash_key), nullptr);
     EXPECT_EQ(root.list.moves[root.order[0]], table_move);
     EXPECT_EQ(root.key[root.order[0]], 99990); // not 199990
