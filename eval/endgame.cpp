@@ -3,28 +3,18 @@
 #include <cstdlib>
 
 #include "board/tables.h"
+#include "eval/bit_sets.h"
 
 namespace {
 
 constexpr Bitboard DARK_SQUARES = 0xAA55AA55AA55AA55ull; // the colour of a1
 constexpr Bitboard ALL_SQUARES  = ~0ull;
 
-constexpr Bitboard bit(int square) { return 1ull << square; }
-constexpr Bitboard rank_mask(int rank) { return 0xFFull << (8 * rank); }
-// Ranks counted from a colour's own side, 0 = its first rank.
-int relative_rank(Colour colour, int square) {
-    return colour == WHITE ? square_rank(square) : 7 - square_rank(square);
-}
 int distance(int a, int b) {
     int files = std::abs(square_file(a) - square_file(b));
     int ranks = std::abs(square_rank(a) - square_rank(b));
     return files > ranks ? files : ranks;
 }
-int centre_value(int square) {
-    static constexpr int W[8] = {0, 2, 4, 6, 6, 4, 2, 0};
-    return W[square_file(square)] + W[square_rank(square)];
-}
-Bitboard ahead(Colour colour, Bitboard b) { return colour == WHITE ? b << 8 : b >> 8; }
 int promotion_square(Colour colour, int pawn) {
     return colour == WHITE ? 56 + square_file(pawn) : square_file(pawn);
 }
@@ -109,11 +99,11 @@ bool king_pawn_draw(Colour strong, Colour side, int pawn, int strong_king, int w
 
     Bitboard p     = bit(pawn);
     Bitboard sides = ((p << 1) & ~FILE_A) | ((p >> 1) & ~FILE_H) | p;
-    int rank       = relative_rank(strong, pawn);
-    Bitboard key   = ahead(strong, ahead(strong, sides));
-    if (rank >= 4 && rank <= 6) key |= ahead(strong, sides);
-    Bitboard front = ahead(strong, p);
-    if (rank != 5) front |= ahead(strong, front);
+    int rank       = relative_rank(pawn, strong);
+    Bitboard key   = forward(forward(sides, strong), strong);
+    if (rank >= 4 && rank <= 6) key |= forward(sides, strong);
+    Bitboard front = forward(p, strong);
+    if (rank != 5) front |= forward(front, strong);
 
     Bitboard strong_reach = bit(strong_king);
     if (side == strong) strong_reach |= king_attacks[strong_king] & ~weak_neighbors;
@@ -155,8 +145,8 @@ bool lone_king_rules(const Board* board, Colour side, int32_t* score) {
 int32_t unstoppable_passers(const Board* board, const PawnRecord* record, Colour side,
                             Colour passer_side) {
     Colour defender       = colour_other(passer_side);
-    Bitboard far_ranks = passer_side == WHITE ? rank_mask(5) | rank_mask(6) | rank_mask(7)
-                                              : rank_mask(2) | rank_mask(1) | rank_mask(0);
+    Bitboard far_ranks = passer_side == WHITE ? rank_set(5) | rank_set(6) | rank_set(7)
+                                              : rank_set(2) | rank_set(1) | rank_set(0);
     Bitboard runners   = record->connected_passed & board->colour_bb[passer_side] & far_ranks;
     if (bit_count(runners) < 2) return 0;
     Material d = material_of(board, defender);
@@ -182,12 +172,12 @@ int32_t pawn_race(const Board* board, const PawnRecord* record, Colour side) {
     int32_t score  = 0;
     for (Bitboard b = record->passed & board->colour_bb[side]; b; b &= b - 1) {
         int pawn = bit_low(b);
-        if (7 - relative_rank(side, pawn) < distance(their_king, promotion_square(side, pawn)))
+        if (7 - relative_rank(pawn, side) < distance(their_king, promotion_square(side, pawn)))
             score += 500;
     }
     for (Bitboard b = record->passed & board->colour_bb[other]; b; b &= b - 1) {
         int pawn = bit_low(b);
-        if (7 - relative_rank(other, pawn) < distance(own_king, promotion_square(other, pawn)) - 1)
+        if (7 - relative_rank(pawn, other) < distance(own_king, promotion_square(other, pawn)) - 1)
             score -= 500;
     }
     return score;
@@ -220,9 +210,9 @@ bool rook_ending_draw(const Board* board, const Material* m, Colour side, int pa
     int r          = p == WHITE ? q - 8 : q + 8;
     bool near_q    = distance(m[d].king, q) <= 1;
     bool near_r    = distance(m[d].king, r) <= 1;
-    int pawn_rank  = relative_rank(p, pawn) + 1;
-    int king_rank  = relative_rank(p, m[p].king) + 1;
-    int rook_rank  = relative_rank(p, d_rook) + 1;
+    int pawn_rank  = relative_rank(pawn, p) + 1;
+    int king_rank  = relative_rank(m[p].king, p) + 1;
+    int rook_rank  = relative_rank(d_rook, p) + 1;
     bool d_to_move = side == d;
     int pawn_file = square_file(pawn), king_file = square_file(m[d].king);
     bool edge_pawn = pawn_file <= 1 || pawn_file >= 6;
@@ -245,7 +235,7 @@ int32_t two_piece_scaling(const Board* board, const Material* m, Colour side, in
                       (m[BLACK].knights | m[BLACK].bishops) != 0};
     if (!pawns) {
         if (board->piece_bb[QUEEN_INDEX] && (!minor[WHITE] || !minor[BLACK])) return score;
-        return centre_value(m[side].king) - centre_value(m[colour_other(side)].king);
+        return centre(m[side].king) - centre(m[colour_other(side)].king);
     }
     if (!minor[WHITE] || !minor[BLACK]) {
         if (!(m[WHITE].rooks | m[WHITE].queens) || !(m[BLACK].rooks | m[BLACK].queens))
@@ -287,7 +277,7 @@ int32_t queen_against_seventh(const Board* board, const Material* m, Colour side
     Bitboard pawns = board->piece_bb[PAWN_INDEX];
     int pawn = bit_low(pawns), file = square_file(pawn);
     Colour p = board->colour_bb[WHITE] & pawns ? WHITE : BLACK, qs = colour_other(p);
-    if (relative_rank(p, pawn) != 6 || !(file == 0 || file == 2 || file == 5 || file == 7))
+    if (relative_rank(pawn, p) != 6 || !(file == 0 || file == 2 || file == 5 || file == 7))
         return score;
     if (!m[qs].queens) return score; // the pawn's own queen wins; no fortress
     int q      = promotion_square(p, pawn);

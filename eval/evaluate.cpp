@@ -32,7 +32,6 @@ constexpr int8_t imbalance_table[9][9] = {
 constexpr int pawn_count_table[9] = {-50, -25, -15, -10, -5, 0, 0, 0, 0};
 constexpr int doubled_penalty[5]  = {38, 32, 25, 16, 6};
 
-constexpr Bitboard CENTRE = named_bit("d4") | named_bit("e4") | named_bit("d5") | named_bit("e5");
 constexpr Bitboard DEVELOPMENT_HOMES =
     named_bit("b1") | named_bit("c1") | named_bit("e1") | named_bit("f1") | named_bit("g1") |
     named_bit("b8") | named_bit("c8") | named_bit("e8") | named_bit("f8") | named_bit("g8");
@@ -176,13 +175,11 @@ bool can_castle(const Board* b, Colour colour) {
     return v;
 }
 
-Bitboard in_front(Bitboard pawns, Colour colour) { return colour == WHITE ? pawns << 8 : pawns >> 8; }
-
 [[gnu::always_inline]] inline int blockade_term(const Board* b, const PawnRecord* record,
                                                 const Material& m) {
     Bitboard own = b->colour_bb[m.s], opp = b->colour_bb[m.o];
-    Bitboard enemy_stops = in_front(record->passed & opp & b->piece_bb[PAWN_INDEX], m.o);
-    Bitboard own_stops   = in_front(record->passed & own & b->piece_bb[PAWN_INDEX], m.s);
+    Bitboard enemy_stops = forward(record->passed & opp & b->piece_bb[PAWN_INDEX], m.o);
+    Bitboard own_stops   = forward(record->passed & own & b->piece_bb[PAWN_INDEX], m.s);
     int v                = 10 * bit_count(own & enemy_stops) - 7 * bit_count(own & own_stops) -
             10 * bit_count(opp & own_stops) + 7 * bit_count(opp & enemy_stops);
     Bitboard weak_of_opp = m.s == WHITE ? record->black_weak_stops : record->white_weak_stops;

@@ -1,25 +1,12 @@
 #include "eval/pawn_structure.h"
 
+#include "eval/bit_sets.h"
 #include "eval/caches.h"
 
 namespace {
 
-constexpr Bitboard CENTRE = (1ull << 27) | (1ull << 28) | (1ull << 35) | (1ull << 36);
 
-constexpr Bitboard rank_mask(int rank) { return RANK_1 << (8 * rank); }
-constexpr Bitboard bit(int square) { return 1ull << square; }
-
-Bitboard fill_north(Bitboard b) {
-    b |= b << 8;
-    b |= b << 16;
-    return b | (b << 32);
-}
-Bitboard fill_south(Bitboard b) {
-    b |= b >> 8;
-    b |= b >> 16;
-    return b | (b >> 32);
-}
-Bitboard fill_file(Bitboard b) { return fill_north(fill_south(b)); }
+Bitboard fill_file(Bitboard b) { return north_fill(south_fill(b)); }
 // The squares on the files left and right of each square, same rank.
 Bitboard sides(Bitboard b) { return ((b << 1) & ~FILE_A) | ((b >> 1) & ~FILE_H); }
 
@@ -40,10 +27,8 @@ Bitboard walk_south(Bitboard from, Bitboard open) {
 }
 
 // Bit f set when file f holds a square of b.
-int file_mask(Bitboard b) { return static_cast<int>(fill_south(b) & RANK_1); }
+int file_mask(Bitboard b) { return static_cast<int>(south_fill(b) & RANK_1); }
 int islands(int files) { return __builtin_popcount(files & ~(files << 1)); }
-
-int count(Bitboard b) { return bit_count(b); }
 
 // Everything about one colour's pawns, with ranks seen from that colour's side already
 // resolved into the sets, so that the scoring below is the same for both colours.
@@ -65,10 +50,10 @@ struct PawnSide {
 
 // The directions of colour C: forward is toward the enemy's back rank.
 template <Colour C> struct Toward {
-    static Bitboard step(Bitboard b) { return C == WHITE ? b << 8 : b >> 8; }
+    static Bitboard step(Bitboard b) { return forward(b, C); }
     static Bitboard step_back(Bitboard b) { return C == WHITE ? b >> 8 : b << 8; }
-    static Bitboard fill(Bitboard b) { return C == WHITE ? fill_north(b) : fill_south(b); }
-    static Bitboard fill_back(Bitboard b) { return C == WHITE ? fill_south(b) : fill_north(b); }
+    static Bitboard fill(Bitboard b) { return C == WHITE ? north_fill(b) : south_fill(b); }
+    static Bitboard fill_back(Bitboard b) { return C == WHITE ? south_fill(b) : north_fill(b); }
     static Bitboard walk(Bitboard from, Bitboard open) {
         return C == WHITE ? walk_north(from, open) : walk_south(from, open);
     }
@@ -76,7 +61,7 @@ template <Colour C> struct Toward {
 
 // Squares and ranks named from White's side; colour C sees them mirrored.
 template <Colour C> Bitboard own_bit(int square) { return bit(C == WHITE ? square : square ^ 56); }
-template <Colour C> Bitboard own_rank(int rank) { return rank_mask(C == WHITE ? rank : 7 - rank); }
+template <Colour C> Bitboard own_rank(int rank) { return rank_set(C == WHITE ? rank : 7 - rank); }
 
 template <Colour C> PawnSide classify(Bitboard own, Bitboard enemy) {
     using T = Toward<C>;
@@ -101,16 +86,16 @@ template <Colour C> PawnSide classify(Bitboard own, Bitboard enemy) {
 // Terms scored alike for both colours (positive = good for the pawns' owner). `far_half` is
 // this colour's fifth to seventh ranks; `enemy_files` the files holding enemy pawns.
 int shared_terms(const PawnSide& s, Bitboard far_half, int enemy_files) {
-    int score = 20 * count(s.pawns & CENTRE) - 15 * count(s.pawns & (FILE_A | FILE_H));
+    int score = 20 * bit_count(s.pawns & CENTRE) - 15 * bit_count(s.pawns & (FILE_A | FILE_H));
     if (s.pawns) score -= 5 * (islands(s.files) - 1);
-    score += count(s.pawns & s.attacks);
+    score += bit_count(s.pawns & s.attacks);
     Bitboard enemy_free = ~fill_file(static_cast<Bitboard>(enemy_files));
-    score += 7 * count(s.pawns & far_half & enemy_free & ~s.backward);
-    score -= 12 * count(s.isolated & ~s.passed);
+    score += 7 * bit_count(s.pawns & far_half & enemy_free & ~s.backward);
+    score -= 12 * bit_count(s.isolated & ~s.passed);
     Bitboard crowded_files = fill_file(s.doubled);
-    score -= 7 * count(s.backward & ~crowded_files);
+    score -= 7 * bit_count(s.backward & ~crowded_files);
     Bitboard duo = s.pawns & sides(s.pawns);
-    score -= 7 * count(s.weak & ~s.isolated & ~s.backward & ~duo & ~(FILE_A | FILE_H));
+    score -= 7 * bit_count(s.weak & ~s.isolated & ~s.backward & ~duo & ~(FILE_A | FILE_H));
     return score;
 }
 
@@ -119,9 +104,9 @@ template <Colour C> int square_terms(Bitboard pawns) {
     int score = 0;
     if ((pawns & sq(18)) && (pawns & (sq(19) | sq(27)))) score += 5; // c3 beside d3 or d4
     if (pawns & sq(26)) score += 10;                                 // c4
-    score += 5 * count(pawns & (sq(8) | sq(9) | sq(10) | sq(13) | sq(14) | sq(15)));
-    score += count(pawns & own_rank<C>(3)) + 2 * count(pawns & own_rank<C>(4)) +
-             8 * count(pawns & own_rank<C>(5)) + 64 * count(pawns & own_rank<C>(6));
+    score += 5 * bit_count(pawns & (sq(8) | sq(9) | sq(10) | sq(13) | sq(14) | sq(15)));
+    score += bit_count(pawns & own_rank<C>(3)) + 2 * bit_count(pawns & own_rank<C>(4)) +
+             8 * bit_count(pawns & own_rank<C>(5)) + 64 * bit_count(pawns & own_rank<C>(6));
     return score;
 }
 
@@ -137,7 +122,7 @@ constexpr int PASSED_EG[8] = {0, 10, 20, 30, 40, 50, 70, 70};
 void score_passers(PawnRecord* record, Bitboard white_passed, Bitboard black_passed) {
     int mg = 0, eg = 0;
     for (int rank = 0; rank < 8; ++rank) {
-        int n = count(white_passed & rank_mask(rank)) - count(black_passed & rank_mask(7 - rank));
+        int n = bit_count(white_passed & rank_set(rank)) - bit_count(black_passed & rank_set(7 - rank));
         mg += n * PASSED_MG[rank];
         eg += n * PASSED_EG[rank];
     }

@@ -14,7 +14,6 @@ namespace {
 constexpr Bitboard RING = named_bit("c3") | named_bit("d3") | named_bit("e3") | named_bit("f3") |
                           named_bit("c4") | named_bit("f4") | named_bit("c5") | named_bit("f5") |
                           named_bit("c6") | named_bit("d6") | named_bit("e6") | named_bit("f6");
-constexpr Bitboard CENTRE = named_bit("d4") | named_bit("e4") | named_bit("d5") | named_bit("e5");
 
 // Knights like the far side, short of the last two ranks.
 constexpr int knight_rank_weight[8] = {0, 2, 4, 6, 8, 6, 2, 0};
@@ -66,7 +65,6 @@ Bitboard pawns_of(const Board* board, Colour colour) {
 }
 
 // Squares directly ahead of a colour's pawns (towards the enemy).
-Bitboard ahead(Bitboard bb, Colour colour) { return colour == WHITE ? bb << 8 : bb >> 8; }
 
 // ---- knights ----
 
@@ -104,7 +102,7 @@ void knight_table_build(int8_t table[64], const Board* board, const PawnRecord* 
     Bitboard own       = pawns_of(board, colour);
     Bitboard theirs    = pawns_of(board, enemy);
     Bitboard outposts  = colour == WHITE ? record->white_outposts : record->black_outposts;
-    Bitboard blockades = ahead(record->passed & theirs, enemy);
+    Bitboard blockades = forward(record->passed & theirs, enemy);
     Bitboard cramped   = own | pawn_attacks(theirs, enemy);
 
     std::memcpy(table, knight_base.by_colour[colour], 64);
@@ -175,7 +173,7 @@ void bishop_table_build(int8_t table[64], const Board* board, const PawnRecord* 
 
     // Fixed pawns (defending a pawn or rammed) block their diagonals for good.
     Bitboard defenders = own & pawn_attacks(own, colour_other(colour));
-    Bitboard rammed    = own & ahead(theirs, colour_other(colour));
+    Bitboard rammed    = own & forward(theirs, colour_other(colour));
     Bitboard fixed     = defenders | rammed;
     shade_backward_diagonals(table, fixed, colour, 3, -15);
     shade_backward_diagonals(table, own & ~fixed, colour, 2, -10);

@@ -18,6 +18,7 @@
 #include "eval/cache_keys.h"
 #include "eval/caches.h"
 #include "eval/evaluate.h"
+#include "movegen/legality.h"
 #include "movegen/movegen.h"
 
 namespace {
@@ -41,12 +42,6 @@ double thread_ns() {
     timespec t;
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return 1e9 * t.tv_sec + t.tv_nsec;
-}
-
-bool legal_after(SearchWorker* worker) {
-    ColourBit mover = colour_bit_other(worker->game.side_to_move);
-    Bitboard k = board_pieces(worker->game.current_board, colour_index(mover), KING_INDEX);
-    return k && !square_attacked(worker->game.current_board, bit_low(k), worker->game.side_to_move);
 }
 
 // Would the evaluation about to run find its entries? Asked before it runs.
@@ -82,8 +77,8 @@ long walk(SearchWorker* worker, int depth, CacheCounters& c, std::vector<Sample>
     generate_all(&list, worker->game.current_board, worker->game.side_to_move);
     long nodes = 1;
     for (int i = 0; i < list.count; i++) {
-        make_move(&worker->game, list.moves[i]);
-        if (legal_after(worker)) nodes += walk(worker, depth - 1, c, sample, random);
+        if (!make_legal_move(&worker->game, list.moves[i])) continue;
+        nodes += walk(worker, depth - 1, c, sample, random);
         take_back(&worker->game);
     }
     return nodes;

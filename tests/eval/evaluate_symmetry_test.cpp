@@ -10,6 +10,7 @@
 
 #include "board/make_move.h"
 #include "evaluate_fixture.h"
+#include "movegen/legality.h"
 #include "movegen/movegen.h"
 
 namespace {
@@ -58,12 +59,6 @@ EvalTrace trace_line(const Board& root, const Board& current, ColourBit side, in
     return trace;
 }
 
-bool legal_after(EvalGame* state) {
-    ColourBit mover = colour_bit_other(state->game.side_to_move);
-    Bitboard k      = board_pieces(state->game.current_board, colour_index(mover), KING_INDEX);
-    return k && !square_attacked(state->game.current_board, bit_low(k), state->game.side_to_move);
-}
-
 std::vector<Line> sample_lines() {
     std::vector<Line> lines;
     std::ifstream epd(std::string(TERN_DATA_DIR) + "/perft.epd");
@@ -81,13 +76,8 @@ std::vector<Line> sample_lines() {
                 MoveList list;
                 generate_all(&list, state->game.current_board, state->game.side_to_move);
                 bool moved = false;
-                for (int tries = 0; tries < list.count && !moved; tries++) {
-                    make_move(&state->game, list.moves[random() % list.count]);
-                    if (legal_after(state))
-                        moved = true;
-                    else
-                        take_back(&state->game);
-                }
+                for (int tries = 0; tries < list.count && !moved; tries++)
+                    moved = make_legal_move(&state->game, list.moves[random() % list.count]);
                 if (!moved) break;
             }
             lines.push_back({root, *state->game.current_board, state->game.side_to_move});
