@@ -25,7 +25,6 @@ inline int move_from(Move m) { return (m.word0 >> 8) & 0xFF; }
 inline int move_to(Move m) { return (m.word0 >> 16) & 0xFF; }
 inline int move_victim_square(Move m) { return m.word0 >> 24; }
 inline int move_promotion(Move m) { return m.word1 & 0xFF; }
-inline int move_castle_rooks(Move m) { return (m.word1 >> 8) & 0xFF; }
 inline int move_captured(Move m) { return (m.word1 >> 16) & 0xFF; }
 inline int move_ep_after(Move m) { return (m.word1 >> 24) & 0x3F; }
 inline bool move_is_capture(Move m) { return m.word1 & CAPTURE_FLAG; }

@@ -42,8 +42,6 @@ Bitboard rank_attacks[64][64];
 Bitboard file_attacks[64][64];
 Bitboard diag_attacks[64][64];
 Bitboard anti_attacks[64][64];
-Bitboard rank_xray[64][64];
-Bitboard file_xray[64][64];
 Bitboard diag_xray[64][64];
 Bitboard anti_xray[64][64];
 Bitboard line_segment[64][64];
@@ -124,6 +122,7 @@ Bitboard xray_direction(const Line& line, int index, int dir) {
     return set;
 }
 
+// xray may be null: only the diagonals' x-rays are read (by the bishop terms).
 void fill_line_tables(Bitboard attacks[64][64], Bitboard xray[64][64], int rank_step,
                       int file_step) {
     for (int sq = 0; sq < 64; ++sq) {
@@ -131,6 +130,7 @@ void fill_line_tables(Bitboard attacks[64][64], Bitboard xray[64][64], int rank_
         for (int index = 0; index < 64; ++index) {
             bool fits          = index_fits(line, index);
             attacks[sq][index] = fits ? slide(line, index) : 0;
+            if (!xray) continue;
             xray[sq][index] =
                 fits ? xray_direction(line, index, -1) | xray_direction(line, index, 1) : 0;
         }
@@ -232,8 +232,8 @@ void init_pawn_squares() {
 void init_attack_tables() {
     init_pawn_squares();
     fill_step_tables();
-    fill_line_tables(rank_attacks, rank_xray, 0, 1);
-    fill_line_tables(file_attacks, file_xray, 1, 0);
+    fill_line_tables(rank_attacks, nullptr, 0, 1);
+    fill_line_tables(file_attacks, nullptr, 1, 0);
     fill_line_tables(diag_attacks, diag_xray, 1, 1);
     fill_line_tables(anti_attacks, anti_xray, 1, -1);
     fill_line_segments();

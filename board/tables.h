@@ -19,8 +19,6 @@ extern Bitboard rank_attacks[64][64];
 extern Bitboard file_attacks[64][64];
 extern Bitboard diag_attacks[64][64];
 extern Bitboard anti_attacks[64][64];
-extern Bitboard rank_xray[64][64];
-extern Bitboard file_xray[64][64];
 extern Bitboard diag_xray[64][64];
 extern Bitboard anti_xray[64][64];
 extern Bitboard line_segment[64][64];

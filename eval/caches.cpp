@@ -69,12 +69,3 @@ void table_cache_clear(TableCache* cache) {
     std::memset(cache->entries, 0, size_t(cache->count) * sizeof(PieceTableEntry));
     cache->entries[0].key = EMPTY_FIRST_SLOT_KEY;
 }
-
-void table_cache_prefetch(const TableCache* cache, uint64_t key) {
-    if (cache) prefetch(table_cache_slot(cache, key));
-}
-
-void table_cache_store(TableCache* cache, uint64_t key, const PieceTableEntry* entry) {
-    if (!cache || !entry) return;
-    std::memcpy(table_cache_slot(cache, key), entry, sizeof(PieceTableEntry));
-}

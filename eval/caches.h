@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "board/prefetch.h"
 #include "eval/pawn_structure.h"
 
 struct PieceTableEntry {
@@ -55,6 +56,12 @@ inline const PieceTableEntry* table_cache_find(const TableCache* cache, uint64_t
     return entry->key == key ? entry : nullptr;
 }
 void table_cache_clear(TableCache* cache);
-void table_cache_prefetch(const TableCache* cache, uint64_t key);
-// Copies the whole entry, its key included, into the key's slot; null cache or entry: no-op.
-void table_cache_store(TableCache* cache, uint64_t key, const PieceTableEntry* entry);
+// An entry spans three cache lines; the evaluation fetches all of it while the cheap terms
+// run. Inline, as it runs four times per evaluation.
+inline void table_cache_prefetch(const TableCache* cache, uint64_t key) {
+    if (!cache) return;
+    const char* slot = reinterpret_cast<const char*>(table_cache_slot(cache, key));
+    prefetch(slot);
+    prefetch(slot + 64);
+    prefetch(slot + sizeof(PieceTableEntry) - 1);
+}

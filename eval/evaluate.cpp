@@ -219,23 +219,14 @@ int fifty_move_fade(const Evaluator* eval, int score) {
     return score * (100 - c) / 20;
 }
 
-// An entry spans three cache lines; fetch all of it while the cheap terms run.
-void prefetch_entry(const TableCache* cache, uint64_t key) {
-    if (!cache) return;
-    const char* slot = reinterpret_cast<const char*>(table_cache_slot(cache, key));
-    prefetch(slot);
-    prefetch(slot + 64);
-    prefetch(slot + sizeof(PieceTableEntry) - 1);
-}
-
 void prefetch_tables(const Evaluator* eval, const Board* b, const Material& m) {
-    prefetch_entry(eval->table_caches[KING_TABLES], king_table_key(b, m.phase));
+    table_cache_prefetch(eval->table_caches[KING_TABLES], king_table_key(b, m.phase));
     if (b->piece_bb[ROOK_INDEX])
-        prefetch_entry(eval->table_caches[ROOK_TABLES],
+        table_cache_prefetch(eval->table_caches[ROOK_TABLES],
                        rook_table_key(b, m.kings[WHITE], m.kings[BLACK]));
-    if (b->piece_bb[KNIGHT_INDEX]) prefetch_entry(eval->table_caches[KNIGHT_TABLES], b->pawn_key);
+    if (b->piece_bb[KNIGHT_INDEX]) table_cache_prefetch(eval->table_caches[KNIGHT_TABLES], b->pawn_key);
     if (b->piece_bb[BISHOP_INDEX])
-        prefetch_entry(eval->table_caches[BISHOP_TABLES], bishop_table_key(b));
+        table_cache_prefetch(eval->table_caches[BISHOP_TABLES], bishop_table_key(b));
 }
 
 template <bool Traced> struct Tally {
@@ -288,10 +279,10 @@ int32_t evaluate_sum(Evaluator* eval, int32_t alpha, int32_t beta, EvalTrace* tr
     if (alpha > t.score + 500 || beta < t.score - 500) return t.leave("lazy exit 500");
 
     t.add("blockade and holes", blockade_term(b, record, m));
-    int rooks   = rook_terms(eval, record, kings, attacks.rooks, nullptr);
-    int knights = knight_terms(eval, record, kings, attacks.knights);
-    int bishops = bishop_terms(eval, record, kings, attacks.bishops, attacks.bishop_xrays);
-    queen_attacks(eval, record, kings, attacks.queens, nullptr);
+    int rooks   = rook_terms(eval, record, kings, attacks.rooks);
+    int knights = knight_terms(eval, record, attacks.knights);
+    int bishops = bishop_terms(eval, record, attacks.bishops, attacks.bishop_xrays);
+    queen_attacks(eval, attacks.queens);
     t.add("rooks", m.sign * rooks);
     t.add("knights", m.sign * knights);
     t.add("bishops", m.sign * bishops);
@@ -328,9 +319,9 @@ void prepare_root_evaluation(Evaluator* eval) {
                                 bit_low(board_pieces(b, BLACK, KING_INDEX))};
     // Only for their side effect: the tables of the root position land in the caches.
     AttackSets unused{};
-    rook_terms(eval, record, kings, unused.rooks, nullptr);
-    knight_terms(eval, record, kings, unused.knights);
-    bishop_terms(eval, record, kings, unused.bishops, unused.bishop_xrays);
+    rook_terms(eval, record, kings, unused.rooks);
+    knight_terms(eval, record, unused.knights);
+    bishop_terms(eval, record, unused.bishops, unused.bishop_xrays);
 
     const struct {
         int block;

@@ -346,16 +346,15 @@ const PieceTableEntry* tables_for(TableCache* cache, uint64_t key, Build build) 
            bit_count(behind & RING) / 2;
 }
 
-// xrays may be null: nothing reads the rooks' x-rays, so the evaluation skips them.
 // Taking the rooks from h8 down, the pair bonus needs a rook that attacks one taken after
 // it; rooks see each other both ways, so that is any two rooks seeing each other, and the
 // last two taken are the two on the lowest squares.
 [[gnu::always_inline]] inline int32_t rook_side_score(const Board* board, const int8_t table[64],
-                                                      Colour colour, Bitboard occ, Bitboard& attacks,
-                                                      Bitboard* xrays) {
+                                                      Colour colour, Bitboard occ,
+                                                      Bitboard& attacks) {
     Bitboard rooks = board_pieces(board, colour, ROOK_INDEX);
     int32_t sum    = 0;
-    Bitboard seen = 0, behind = 0;
+    Bitboard seen  = 0;
     bool connected = false;
     for (Bitboard set = rooks; set;) {
         int sq = pop_low(set);
@@ -364,10 +363,8 @@ const PieceTableEntry* tables_for(TableCache* cache, uint64_t key, Build build) 
         sum += table[sq] + bit_count(hits) - 7;
         connected |= (hits & rooks) != 0;
         seen |= hits;
-        if (xrays) behind |= rank_xray[sq][ri] | file_xray[sq][fi];
     }
     attacks = seen;
-    if (xrays) *xrays = behind;
     if (connected) {
         int lowest = bit_low(rooks), second = bit_low(rooks & (rooks - 1));
         if ((lowest & 7) == (second & 7))
@@ -401,9 +398,7 @@ void rook_tables_build(const Board* board, const PawnRecord* record, const int k
     rook_pawn_terms(entry, record, wp, bp);
 }
 
-int32_t knight_terms(Evaluator* eval, const PawnRecord* record, const int kings[2],
-                     Bitboard attacks[2]) {
-    (void)kings;
+int32_t knight_terms(Evaluator* eval, const PawnRecord* record, Bitboard attacks[2]) {
     const Board* board = eval->game->current_board;
     attacks[WHITE] = attacks[BLACK] = 0;
     if (!board->piece_bb[KNIGHT_INDEX]) return 0;
@@ -450,9 +445,8 @@ void bishop_tables_fill(const Board* board, const PawnRecord* record, PieceTable
 
 } // namespace
 
-int32_t bishop_terms(Evaluator* eval, const PawnRecord* record, const int kings[2],
-                     Bitboard attacks[2], Bitboard xrays[2]) {
-    (void)kings;
+int32_t bishop_terms(Evaluator* eval, const PawnRecord* record, Bitboard attacks[2],
+                     Bitboard xrays[2]) {
     const Board* board = eval->game->current_board;
     attacks[WHITE] = attacks[BLACK] = xrays[WHITE] = xrays[BLACK] = 0;
     if (!board->piece_bb[BISHOP_INDEX]) return 0;
@@ -465,45 +459,33 @@ int32_t bishop_terms(Evaluator* eval, const PawnRecord* record, const int kings[
 }
 
 int32_t rook_terms(Evaluator* eval, const PawnRecord* record, const int kings[2],
-                   Bitboard attacks[2], Bitboard xrays[2]) {
+                   Bitboard attacks[2]) {
     const Board* board = eval->game->current_board;
     attacks[WHITE] = attacks[BLACK] = 0;
-    if (xrays) xrays[WHITE] = xrays[BLACK] = 0;
     if (!board->piece_bb[ROOK_INDEX]) return 0;
     const PieceTableEntry* e = tables_for(
         eval->table_caches[ROOK_TABLES], rook_table_key(board, kings[WHITE], kings[BLACK]),
         [&](PieceTableEntry* out) { rook_tables_build(board, record, kings, out); });
     Bitboard occ = board_occupied(board);
-    return rook_side_score(board, e->white_table, WHITE, occ, attacks[WHITE],
-                           xrays ? &xrays[WHITE] : nullptr) -
-           rook_side_score(board, e->black_table, BLACK, occ, attacks[BLACK],
-                           xrays ? &xrays[BLACK] : nullptr);
+    return rook_side_score(board, e->white_table, WHITE, occ, attacks[WHITE]) -
+           rook_side_score(board, e->black_table, BLACK, occ, attacks[BLACK]);
 }
 
-int32_t queen_attacks(Evaluator* eval, const PawnRecord* record, const int kings[2],
-                      Bitboard attacks[2], Bitboard xrays[2]) {
-    (void)record;
-    (void)kings;
+void queen_attacks(const Evaluator* eval, Bitboard attacks[2]) {
     const Board* board = eval->game->current_board;
     Bitboard queens    = board->piece_bb[QUEEN_INDEX];
     attacks[WHITE] = attacks[BLACK] = 0;
-    if (xrays) xrays[WHITE] = xrays[BLACK] = 0;
-    if (!queens) return 0;
+    if (!queens) return;
     Bitboard occ = board_occupied(board);
     for (Colour c : COLOURS) {
-        Bitboard seen = 0, behind = 0;
+        Bitboard seen = 0;
         for (Bitboard set = queens & board->colour_bb[c]; set;) {
             int sq = pop_low(set);
             int ri = rank_index(sq, occ), fi = file_index(sq, occ);
             int di = diagonal_index(sq, occ), ai = antidiagonal_index(sq, occ);
             seen |= rank_attacks[sq][ri] | file_attacks[sq][fi] | diag_attacks[sq][di] |
                     anti_attacks[sq][ai];
-            if (xrays)
-                behind |=
-                    rank_xray[sq][ri] | file_xray[sq][fi] | diag_xray[sq][di] | anti_xray[sq][ai];
         }
         attacks[c] = seen;
-        if (xrays) xrays[c] = behind;
     }
-    return 0;
 }

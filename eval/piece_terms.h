@@ -22,17 +22,14 @@ struct AttackSets {
     Bitboard bishop_xrays[2];
 };
 
+int32_t knight_terms(Evaluator* eval, const PawnRecord* record, Bitboard attacks[2]);
+int32_t bishop_terms(Evaluator* eval, const PawnRecord* record, Bitboard attacks[2],
+                     Bitboard xrays[2]);
 // kings: [0] white king square, [1] black king square.
-int32_t knight_terms(Evaluator* eval, const PawnRecord* record, const int kings[2],
-                     Bitboard attacks[2]);
-int32_t bishop_terms(Evaluator* eval, const PawnRecord* record, const int kings[2],
-                     Bitboard attacks[2], Bitboard xrays[2]);
-// The rooks' and queens' x-ray sets are read by nobody; a null xrays skips them.
 int32_t rook_terms(Evaluator* eval, const PawnRecord* record, const int kings[2],
-                   Bitboard attacks[2], Bitboard xrays[2]);
-// Only fills the queens' attack and x-ray sets (xrays may be null); always 0.
-int32_t queen_attacks(Evaluator* eval, const PawnRecord* record, const int kings[2],
-                      Bitboard attacks[2], Bitboard xrays[2]);
+                   Bitboard attacks[2]);
+// The queens score nothing of their own; their attack sets serve the king and mobility terms.
+void queen_attacks(const Evaluator* eval, Bitboard attacks[2]);
 
 // Table construction on a cache miss; both colours, the entry's key left alone.
 void knight_tables_build(const Board* board, const PawnRecord* record, PieceTableEntry* entry);

@@ -69,10 +69,6 @@ TEST_F(Tables, XrayExamplesAndEdgeRules) {
         Bitboard occupied;
         Bitboard expected;
     } cases[] = {
-        {rank_xray, "e1", squares({"c1"}), squares({"a1", "b1", "c1", "h1"})},
-        {rank_xray, "e1", squares({"b1", "c1"}), squares({"b1", "c1", "h1"})},
-        {file_xray, "e1", 0, squares({"e1", "e8"})}, // no neighbour below: the square itself
-        {rank_xray, "a4", squares({"c4"}), squares({"a4", "c4", "d4", "e4", "f4", "g4", "h4"})},
         // Diagonals: no neighbour contributes nothing, an open end on rank 8 (b-g) neither.
         {diag_xray, "a3", 0, 0},
         {diag_xray, "a3", squares({"c5"}), squares({"c5", "d6", "e7", "f8"})},
@@ -83,10 +79,8 @@ TEST_F(Tables, XrayExamplesAndEdgeRules) {
     };
     for (const Case& c : cases) {
         int s     = sq(c.square);
-        int index = c.table == rank_xray   ? rank_index(s, c.occupied)
-                    : c.table == file_xray ? file_index(s, c.occupied)
-                    : c.table == diag_xray ? diagonal_index(s, c.occupied)
-                                           : antidiagonal_index(s, c.occupied);
+        int index = c.table == diag_xray ? diagonal_index(s, c.occupied)
+                                         : antidiagonal_index(s, c.occupied);
         EXPECT_EQ(c.table[s][index], c.expected) << c.square << " occupied " << c.occupied;
     }
 }
@@ -127,8 +121,8 @@ TEST_F(Tables, RuleOfTheSquare) {
 }
 
 TEST_F(Tables, BuildingAgainChangesNothing) {
-    Bitboard before = rank_xray[sq("e1")][5] ^ diag_attacks[sq("c1")][6] ^ pawn_square[1][20];
+    Bitboard before = diag_xray[sq("e3")][5] ^ diag_attacks[sq("c1")][6] ^ pawn_square[1][20];
     init_tables();
     init_attack_tables();
-    EXPECT_EQ(rank_xray[sq("e1")][5] ^ diag_attacks[sq("c1")][6] ^ pawn_square[1][20], before);
+    EXPECT_EQ(diag_xray[sq("e3")][5] ^ diag_attacks[sq("c1")][6] ^ pawn_square[1][20], before);
 }

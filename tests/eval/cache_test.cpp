@@ -19,18 +19,12 @@ PieceTableEntry make_entry(uint64_t key, int8_t fill) {
 }
 
 TEST(CacheTest, NullCachesAreAccepted) {
-    PieceTableEntry entry = make_entry(5, 1);
     EXPECT_EQ(table_cache_probe(nullptr, 5), nullptr);
-    table_cache_store(nullptr, 5, &entry);
     table_cache_prefetch(nullptr, 5);
     pawn_cache_prefetch(nullptr, 5);
     table_cache_destroy(nullptr);
     pawn_cache_destroy(nullptr);
 
-    TableCache* cache = table_cache_create(16);
-    table_cache_store(cache, 5, nullptr);
-    EXPECT_EQ(table_cache_probe(cache, 5), nullptr);
-    table_cache_destroy(cache);
 }
 
 TEST(CacheTest, FreshCachesHitNoKey) {
@@ -68,7 +62,7 @@ TEST(TableMemoryTest, FreshMemoryIsZeroAfterAnEarlierTableWasReturned) {
 TEST(CacheTest, StoreThenProbeReturnsTheStoredTables) {
     TableCache* cache     = table_cache_create(65536);
     PieceTableEntry entry = make_entry(0x123456789abcdefull, -7);
-    table_cache_store(cache, entry.key, &entry);
+    *table_cache_slot(cache, entry.key) = entry; // as a build on a miss stores it
     const PieceTableEntry* found = table_cache_probe(cache, entry.key);
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(std::memcmp(found, &entry, sizeof entry), 0);
@@ -80,10 +74,10 @@ TEST(CacheTest, KeysDifferingAboveBit31ShareASlotAndMiss) {
     TableCache* cache = table_cache_create(65536);
     uint64_t first = 0x0000000100001234ull, second = 0x0000000200001234ull;
     PieceTableEntry a = make_entry(first, 1), b = make_entry(second, 2);
-    table_cache_store(cache, first, &a);
+    *table_cache_slot(cache, first) = a;
     EXPECT_EQ(table_cache_slot(cache, first), table_cache_slot(cache, second));
     EXPECT_EQ(table_cache_probe(cache, second), nullptr);
-    table_cache_store(cache, second, &b);
+    *table_cache_slot(cache, second) = b;
     EXPECT_EQ(table_cache_probe(cache, first), nullptr);
     ASSERT_NE(table_cache_probe(cache, second), nullptr);
     EXPECT_EQ(table_cache_probe(cache, second)->white_table[3], 5);
