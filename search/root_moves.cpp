@@ -49,6 +49,9 @@ int compare_root_keys(const RootMoves* root, bool by_nodes, int32_t a, int32_t b
 void sort_root_by_key(RootMoves* root) { sort_root(root, false); }
 void sort_root_by_nodes(RootMoves* root) { sort_root(root, true); }
 
+// Lifts the table move above every other key for the sort; taken off again after it.
+constexpr int32_t TABLE_MOVE_LEAD = 100000;
+
 int prepare_root_moves(SearchWorker* worker, RootMoves* root, const TransEntry* entry) {
     // Copied now: the entry may be cleared below, and the key must still be corrected.
     const bool has_entry      = entry != nullptr;
@@ -69,7 +72,7 @@ int prepare_root_moves(SearchWorker* worker, RootMoves* root, const TransEntry* 
             root->nodes[i] = ROOT_ILLEGAL;
             --legal;
         } else if (has_entry && move == table_move) {
-            root->key[i]      = table_score + 100000;
+            root->key[i]      = table_score + TABLE_MOVE_LEAD;
             root->estimate[i] = table_score;
         } else if (move_is_promotion(move)) {
             root->key[i]      = e + promotion_value(move) + 1050;
@@ -96,7 +99,7 @@ int prepare_root_moves(SearchWorker* worker, RootMoves* root, const TransEntry* 
     prepare_root_evaluation(&worker->eval);
     sort_root_by_key(root);
     const int first = root->order[0];
-    if (has_entry && list.moves[first] == table_move) root->key[first] -= 100000;
+    if (has_entry && list.moves[first] == table_move) root->key[first] -= TABLE_MOVE_LEAD;
     return legal;
 }
 
