@@ -34,10 +34,6 @@ int value_at(const Board* board, int square) {
 
 } // namespace
 
-Bitboard square_attackers(const Board* board, int square) {
-    return attackers_within(board, square, board_occupied(board));
-}
-
 // The exchange is played on the occupancy alone: every capture empties the capturer's
 // square, and the target square only ever changes its occupant, whose kind is tracked
 // apart. That is the board copy's sequence without copying or editing a board.

@@ -9,6 +9,44 @@
 
 using ExchangeTest = GameFixture;
 
+namespace {
+
+// Every piece of either colour that attacks the square, found from each piece's own reach
+// rather than looked up from the square as the exchange does it.
+Bitboard square_attackers(const Board* board, int square) {
+    const Bitboard occupied = board_occupied(board), target = 1ull << square;
+    Bitboard found          = 0;
+    for (Bitboard set = occupied & ~target; set; set &= set - 1) {
+        const int from   = __builtin_ctzll(set);
+        const int piece  = board_piece_at(board, from);
+        Bitboard reach   = 0;
+        switch (piece & 0x3F) {
+        case PAWN:
+            reach = pawn_attack_table[piece >> 7][from];
+            break;
+        case KNIGHT:
+            reach = knight_attacks[from];
+            break;
+        case BISHOP:
+            reach = bishop_attacks_from(from, occupied);
+            break;
+        case ROOK:
+            reach = rook_attacks_from(from, occupied);
+            break;
+        case QUEEN:
+            reach = queen_attacks_from(from, occupied);
+            break;
+        case KING:
+            reach = king_attacks[from];
+            break;
+        }
+        if (reach & target) found |= 1ull << from;
+    }
+    return found;
+}
+
+} // namespace
+
 TEST_F(ExchangeTest, CaptureSequencesOnOneSquare) {
     struct Case {
         const char* fen;
@@ -44,7 +82,8 @@ TEST_F(ExchangeTest, CaptureSequencesOnOneSquare) {
     }
 }
 
-TEST_F(ExchangeTest, AttackersOfBothColoursThroughEmptySquaresOnly) {
+// The oracle's attacker sets on worked examples.
+TEST_F(ExchangeTest, OracleAttackersOfBothColoursThroughEmptySquaresOnly) {
     // d4 is hit by the white pawn c3, knight f3, rook d1 (through d2 and d3), the black
     // pawn e5, bishop a7 (through b6, c5) and king; the rook on d8 is blocked by d6.
     const Board* board      = load("3r4/b7/3p4/4p3/3k4/2P2N2/8/3RK3 w - -");
