@@ -19,7 +19,7 @@ struct ReportLine {
 
 // The score field of an info line: "cp 25", or "mate 3" / "mate -2" in moves for a mate
 // score (see score.h). Returns buffer.
-constexpr int SCORE_FIELD_SIZE = 16;
+constexpr int SCORE_FIELD_SIZE = 20; // "mate " and any int
 const char* score_field(int32_t score, char* buffer);
 
 // Draw at the root: fifty nonzero for the fifty-move rule, else the threefold repetition.
