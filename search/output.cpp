@@ -153,9 +153,10 @@ void walk_table_line(GameState* state, Line* line, Move move) {
         make_move(state, move);
         if (state->ply_count == before) break; // the history is full
         ++made;
-        const TransEntry* entry = tt_probe(state->trans_table, state->current_board->hash_key);
-        if (!entry || move_is_null(entry->move)) break;
-        move = entry->move;
+        TransEntry entry;
+        if (!tt_probe(state->trans_table, state->current_board->hash_key, &entry)) break;
+        if (move_is_null(entry.move)) break;
+        move = entry.move;
     }
     while (made-- > 0)
         take_back(state);

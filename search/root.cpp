@@ -186,7 +186,8 @@ void write_back_line(GameState* state, int32_t score) {
     for (int i = 0; i < length; ++i) {
         Move m       = pv_entry(state, 0, i);
         uint64_t key = state->current_board->hash_key;
-        if (!tt_probe(state->trans_table, key) && !move_is_capture(m))
+        TransEntry present;
+        if (!tt_probe(state->trans_table, key, &present) && !move_is_capture(m))
             tt_store(state->trans_table, key, length - i, score, BOUND_EXACT, m);
         make_move(state, m);
         ++made;
@@ -303,7 +304,9 @@ int search_root(GameState* state, const RootLimits& limits) {
     rs.limits     = &limits;
     start_root_search(state, &rs);
 
-    TransEntry* entry = tt_probe(state->trans_table, state->current_board->hash_key);
+    TransEntry found;
+    const bool has_entry = tt_probe(state->trans_table, state->current_board->hash_key, &found);
+    const TransEntry* entry = has_entry ? &found : nullptr;
     if (entry) output_tt_entry(state, entry);
     if (prepare_root_moves(state, &rs.moves, entry) == 0) {
         // Tested afresh: a position set from a FEN does not carry the flag.

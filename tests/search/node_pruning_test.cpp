@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "node_fixture.h"
+#include "support/table_entry.h"
 #include "search/extensions.h"
 #include "search/null_move.h"
 
@@ -89,8 +90,8 @@ TEST(NullMove, CutoffStoresALowerBoundWithoutMove) {
     play_all(game, {"e8f8", "e1f1"});
     NullMoveResult r = try_null_move(game.state, node_here(game, 24, -5001, -5000), false);
     ASSERT_TRUE(r.cutoff);
-    TransEntry* e = tt_probe(game.state->trans_table, game.key());
-    ASSERT_NE(e, nullptr);
+    std::optional<TransEntry> e = table_entry(game.state->trans_table, game.key());
+    ASSERT_TRUE(e);
     EXPECT_EQ(e->bound, BOUND_LOWER);
     EXPECT_EQ(e->depth, 3);
     EXPECT_EQ(e->score, r.score);

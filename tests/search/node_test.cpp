@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "node_fixture.h"
+#include "support/table_entry.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ TEST(NodeMates, NoLegalMoveScoresMateOrStalemateAndStoresNothing) {
         SearchGame game(c.fen);
         game.mark_check();
         EXPECT_EQ(full_search(game, 16), c.score) << c.fen;
-        EXPECT_EQ(tt_probe(game.state->trans_table, game.key()), nullptr) << c.fen;
+        EXPECT_FALSE(table_entry(game.state->trans_table, game.key())) << c.fen;
     }
 }
 
@@ -163,8 +164,8 @@ TEST(NodeTable, StoresBoundAndMoveByResult) {
     for (const Case& c : cases) {
         SearchGame game(fen);
         int32_t s     = search(game.state, 24, 24, c.alpha, c.beta);
-        TransEntry* e = tt_probe(game.state->trans_table, game.key());
-        ASSERT_NE(e, nullptr);
+        std::optional<TransEntry> e = table_entry(game.state->trans_table, game.key());
+        ASSERT_TRUE(e);
         EXPECT_EQ(e->bound, c.bound);
         EXPECT_EQ(e->depth, 3);
         EXPECT_EQ(e->score, s);
@@ -204,8 +205,8 @@ TEST(NodeSearch, InternalIterativeDeepeningDepth) {
         game.state->stop_test = [](GameState*) { return 1; };
         EXPECT_EQ(search(game.state, c.depth, c.depth, -FULL, FULL), 0); // aborted
         EXPECT_EQ(game.state->positions_evaluated, iid_positions + 1) << c.depth;
-        TransEntry* e = tt_probe(game.state->trans_table, game.key());
-        ASSERT_NE(e, nullptr);
+        std::optional<TransEntry> e = table_entry(game.state->trans_table, game.key());
+        ASSERT_TRUE(e);
         EXPECT_EQ(e->depth, c.iid_depth / 8);
         EXPECT_EQ(e->score, iid_score);
     }

@@ -9,6 +9,7 @@
 #include "ordering_fixture.h"
 #include "search/random.h"
 #include "search/trans_table.h"
+#include "support/table_entry.h"
 
 namespace {
 struct RootMovesTest : GameFixture {
@@ -88,8 +89,8 @@ TEST_F(RootMovesTest, TableMoveWithScoreZeroGoesFirstWithKeyZero) {
     const Move table_move = move("a1", "b1");
     tt_new_search(state->trans_table);
     tt_store(state->trans_table, state->current_board->hash_key, 3, 0, BOUND_EXACT, table_move);
-    TransEntry* entry = tt_probe(state->trans_table, state->current_board->hash_key);
-    prepare_root_moves(state, &root, entry);
+    std::optional<TransEntry> entry = table_entry(state->trans_table, state->current_board->hash_key);
+    prepare_root_moves(state, &root, entry_or_null(entry));
     EXPECT_EQ(root.list.moves[root.order[0]], table_move);
     EXPECT_EQ(root.key[root.order[0]], 0);
     EXPECT_EQ(root.estimate[root.order[0]], 0);
@@ -112,15 +113,15 @@ TEST_F(RootMovesTest, MateRepetitionClearsTheTableButKeepsTheKeyCorrection) {
     const Move table_move = move("b1", "c3");
     tt_new_search(state->trans_table);
     tt_store(state->trans_table, state->current_board->hash_key, 5, 99990, BOUND_EXACT, table_move);
-    TransEntry* entry = tt_probe(state->trans_table, state->current_board->hash_key);
+    std::optional<TransEntry> entry = table_entry(state->trans_table, state->current_board->hash_key);
     said              = "";
     state->uci_output = say;
     testing::internal::CaptureStdout();
-    prepare_root_moves(state, &root, entry);
+    prepare_root_moves(state, &root, entry_or_null(entry));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), ""); // nothing outside the protocol
     EXPECT_EQ(said.rfind("info string ", 0), 0u) << said;
     EXPECT_EQ(said.back(), '\n');
-    EXPECT_EQ(tt_probe(state->trans_table, state->current_board->hash_key), nullptr);
+    EXPECT_FALSE(table_entry(state->trans_table, state->current_board->hash_key));
     EXPECT_EQ(root.list.moves[root.order[0]], table_move);
     EXPECT_EQ(root.key[root.order[0]], 99990); // not 199990
 }
@@ -142,9 +143,9 @@ TEST_F(RootMovesTest, MateEntryOutsideARepetitionKeepsTheTable) {
         tt_new_search(state->trans_table);
         tt_store(state->trans_table, key, 5, c.score, BOUND_EXACT, move("b1", "c3"));
         testing::internal::CaptureStdout();
-        prepare_root_moves(state, &root, tt_probe(state->trans_table, key));
+        prepare_root_moves(state, &root, entry_or_null(table_entry(state->trans_table, key)));
         testing::internal::GetCapturedStdout();
-        EXPECT_EQ(tt_probe(state->trans_table, key) == nullptr, c.cleared) << c.score;
+        EXPECT_EQ(!table_entry(state->trans_table, key), c.cleared) << c.score;
     }
 }
 
