@@ -23,9 +23,9 @@ int32_t elapsed_ms(const GameState* state) {
     return static_cast<int32_t>((clock_us() - state->search_start_us) / 1000);
 }
 
-// Lines already read ahead count as pending; end of input also counts as ready, so the
-// reader finds out at once.
-int input_pending() { return line_reader_ready(standard_input()) ? 1 : 0; }
+// Lines already read ahead count as pending; end of input also counts, so the reader
+// finds out at once.
+int input_pending() { return line_reader_pending(standard_input()) ? 1 : 0; }
 
 void set_fixed_move_time(GameState* state, int32_t ms) {
     state->stop_test       = fixed_time_expired;
