@@ -40,7 +40,7 @@ endef
 run: all
 	./$(BUILD)/tern
 
-test: test-release test-sanitize
+test: test-release test-sanitize test-tsan
 
 test-release: all
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -50,21 +50,21 @@ test-sanitize:
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 	cd $(SAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# A short multi-threaded search under ThreadSanitizer (not yet part of `make test`: the node
-# search reads table entries in place, which the suppressions cannot cover until the table
-# words are relaxed atomics); only the shared table's lock-free
-# entries are exempt (tools/tsan.supp).
+# A short multi-threaded session under ThreadSanitizer, which must be clean without any
+# suppression: the table's words are relaxed atomics, the input thread hands the search
+# flags only. Threads, stop, ponderhit, isready, a new game and quit during a search.
 TSAN_BUILD := build-tsan
 test-tsan:
 	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF \
 	  -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target tern
-	( printf 'setoption name Threads value 4\nposition startpos\ngo depth 8\nisready\n'; sleep 3; \
-	  printf 'position startpos moves e2e4\ngo nodes 100000\n'; sleep 2; \
+	( printf 'setoption name Threads value 4\nposition startpos\ngo depth 7\nisready\n'; sleep 2; \
+	  printf 'position startpos moves e2e4\ngo nodes 50000\n'; sleep 1; \
 	  printf 'ucinewgame\nsetoption name Threads value 3\nposition startpos\ngo infinite\n'; sleep 1; \
-	  printf 'stop\n'; sleep 1; echo quit ) | \
-	  TSAN_OPTIONS="halt_on_error=1 exitcode=66 history_size=7 suppressions=$(abspath tools/tsan.supp)" \
-	  $(TSAN_BUILD)/tern | grep -c bestmove | grep -qx 3
+	  printf 'isready\nstop\ngo ponder movetime 300\n'; sleep 0.5; printf 'ponderhit\n'; sleep 1; \
+	  printf 'go infinite\n'; sleep 0.5; echo quit ) | \
+	  TSAN_OPTIONS="halt_on_error=1 exitcode=66" $(TSAN_BUILD)/tern >$(TSAN_BUILD)/session.out
+	test "$$(grep -c '^bestmove' $(TSAN_BUILD)/session.out)" = 4
 
 # The same suite built by clang, where any warning is an error.
 test-clang:
