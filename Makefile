@@ -9,7 +9,7 @@ PORTABLE_BUILD := build-portable
 # The profile comes from a short bench: deeper training gives no faster engine.
 TRAIN_DEPTH ?= 7
 
-.PHONY: all portable run test test-release test-sanitize test-tsan test-clang test-cross fuzz fuzz-position install clean
+.PHONY: all portable windows run test test-release test-sanitize test-tsan test-clang test-cross fuzz fuzz-position install clean
 
 # build/tern is the fastest engine for this machine: tuned to its processor and optimised
 # from a profile of the bench. It may not start on another machine; `make portable` builds
@@ -72,6 +72,13 @@ test-clang:
 	cmake --build $(CLANG_BUILD) -j $(JOBS)
 	cd $(CLANG_BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# tern.exe for Windows (x86-64), cross-built here: static, so it needs no DLLs beside it.
+WINDOWS_BUILD := build-windows
+windows:
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_SYSTEM_NAME=Windows -DCMAKE_BUILD_TYPE=Release \
+	  -DBUILD_TESTING=OFF -DCMAKE_CXX_COMPILER=x86_64-w64-mingw32-g++-posix -DCMAKE_EXE_LINKER_FLAGS=-static
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target tern
+
 # Static builds for other CPUs under emulation, compared with this machine's engine.
 test-cross: all
 	JOBS=$(JOBS) tools/cross_check.sh $(BUILD)/tern
@@ -95,4 +102,4 @@ install: all
 	install -m 755 $(BUILD)/tern $(DESTDIR)$(PREFIX)/bin/tern
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-train $(PORTABLE_BUILD) $(PORTABLE_BUILD)-train $(SAN_BUILD) $(TSAN_BUILD) $(CLANG_BUILD) build-cross
+	rm -rf $(BUILD) $(BUILD)-train $(PORTABLE_BUILD) $(PORTABLE_BUILD)-train $(SAN_BUILD) $(TSAN_BUILD) $(CLANG_BUILD) $(WINDOWS_BUILD) build-cross

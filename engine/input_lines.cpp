@@ -18,9 +18,9 @@ constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 
 // Hands a complete line to the watch, if any, and queues what it leaves. Under the lock.
 void complete_line(LineReader* reader) {
-    std::string line = std::move(reader->partial);
-    reader->partial.clear();
-    if (!reader->started && line.compare(0, BYTE_ORDER_MARK.size(), BYTE_ORDER_MARK) == 0)
+    std::string line;
+    line.swap(reader->partial);
+    if (!reader->started && std::string_view(line).substr(0, BYTE_ORDER_MARK.size()) == BYTE_ORDER_MARK)
         line.erase(0, BYTE_ORDER_MARK.size());
     reader->started = true;
     ++reader->arrivals;

@@ -1,11 +1,14 @@
-// `tern bench [depth]`: fixed positions searched to a fixed depth. The node count is the
-// engine's signature: any change to the search or evaluation that alters the tree shows.
+// `tern bench [depth] [threads]`: fixed positions searched to a fixed depth. On one thread
+// (the default) the node count is the engine's signature: any change to the search or
+// evaluation that alters the tree shows. With more threads it is a speed figure only: the
+// helpers' share of the nodes depends on timing.
 #include <cstdio>
 #include <cstdlib>
 
 #include "board/fen.h"
 #include "engine/dev_tools.h"
 #include "engine/game_state.h"
+#include "engine/pool.h"
 #include "engine/time_control.h"
 #include "movegen/tables.h"
 #include "search/search.h"
@@ -52,8 +55,8 @@ const char* const bench_positions[] = {
 // limit, so the count depends on nothing but the code. As in a session of games, the root
 // generator and the table-line allowance run on from one position to the next.
 // Adds the position's nodes and search time (setting up the tables is not counted).
-void bench_position(const char* fen, int depth, RunState* run, int64_t* nodes,
-                    int64_t* search_us) {
+void bench_position(const char* fen, int depth, SearchPool* pool, RunState* run,
+                    int64_t* nodes, int64_t* search_us) {
     GameState* state = game_state_create();
     game_state_init(state);
     state->run = *run;
@@ -62,10 +65,14 @@ void bench_position(const char* fen, int depth, RunState* run, int64_t* nodes,
     state->stop_test                                                 = nullptr;
     state->iteration_stop_test                                       = nullptr;
     state->fixed_move_time                                           = 0;
-    int64_t start                                                    = clock_us();
-    search_root(state, depth);
+    RootLimits limits;
+    limits.depth        = depth;
+    const int64_t start = clock_us();
+    pool_start(pool, state, limits);
+    search_root(state, limits);
+    *nodes += total_nodes(state); // the helpers' up to the main worker's end
+    pool_finish(pool, state);
     *search_us += clock_us() - start;
-    *nodes += state->nodes_visited;
     *run = state->run;
     game_state_destroy(state);
 }
@@ -73,19 +80,20 @@ void bench_position(const char* fen, int depth, RunState* run, int64_t* nodes,
 } // namespace
 
 int tool_bench(int argc, char** argv) {
-    int depth = DEFAULT_BENCH_DEPTH;
-    if (argc >= 1) {
-        depth = std::atoi(argv[0]);
-        if (depth < 1) {
-            std::fprintf(stderr, "usage: tern bench [depth]\n");
-            return 2;
-        }
+    const int depth   = argc >= 1 ? std::atoi(argv[0]) : DEFAULT_BENCH_DEPTH;
+    const int threads = argc >= 2 ? std::atoi(argv[1]) : 1;
+    if (depth < 1 || threads < 1 || threads > THREADS_MAX || argc > 2) {
+        std::fprintf(stderr, "usage: tern bench [depth] [threads 1..%d]\n", THREADS_MAX);
+        return 2;
     }
     init_tables();
     int64_t nodes = 0, elapsed = 0;
     RunState run  = run_state_start();
+    SearchPool pool;
+    pool_resize(&pool, threads);
     for (const char* fen : bench_positions)
-        bench_position(fen, depth, &run, &nodes, &elapsed);
+        bench_position(fen, depth, &pool, &run, &nodes, &elapsed);
+    pool_destroy(&pool);
     std::printf("Nodes searched: %lld\n", static_cast<long long>(nodes));
     std::printf("Nodes/second: %lld\n",
                 static_cast<long long>(elapsed > 0 ? nodes * 1000000 / elapsed : 0));

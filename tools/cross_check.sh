@@ -5,8 +5,8 @@
 #
 #   tools/cross_check.sh [NATIVE_ENGINE]    (default build/tern)
 #
-# JOBS sets the build parallelism; TERN_CROSS_WINDOWS=1 adds the Windows build, run under
-# wine with a UCI session through pipes (off by default: its input still needs poll).
+# JOBS sets the build parallelism. The Windows build also plays a UCI session through pipes
+# under wine; TERN_CROSS_WINDOWS=0 leaves it out.
 # Missing toolchains and emulators are installed from Debian's packages.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,7 +14,7 @@ cd "$(dirname "$0")/.."
 NATIVE=$(realpath "${1:-build/tern}")
 OUT=$(realpath -m "${TERN_CROSS_DIR:-build-cross}")
 JOBS=${JOBS:-$(nproc)}
-WINDOWS=${TERN_CROSS_WINDOWS:-0}
+WINDOWS=${TERN_CROSS_WINDOWS:-1}
 LIMIT=600 # seconds for one emulated run: a hang fails instead of stalling CI
 
 # name, compiler, CMake system name, TERN_ARCH, emulator ("-" for none)
