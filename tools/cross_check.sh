@@ -49,6 +49,7 @@ package_of() {
 
 # Debian installs wine64 outside PATH unless the wine wrapper package is there too.
 wine_command() { command -v wine64 || echo /usr/lib/wine/wine64; }
+wineserver_command() { command -v wineserver || echo /usr/lib/wine/wineserver; }
 
 install_missing() {
     local packages=() target name compiler system arch emulator
@@ -134,6 +135,9 @@ check_target() {
     if [[ $name == windows ]]; then
         emulator=("$(wine_command)")
         engine+=.exe
+        # One server for all the runs: a client starting while the last one's server shuts
+        # down fails with "Connection reset by peer".
+        "$(wineserver_command)" -p
         "${emulator[@]}" cmd /c exit >/dev/null 2>&1 || true # the prefix, made on first start
     fi
     results timeout "$LIMIT" "${emulator[@]}" "$engine" >"$OUT/$name.out" 2>&1 || true
@@ -175,7 +179,7 @@ for target in "${TARGETS[@]}"; do
 done
 if ((${#checks[@]})); then wait "${checks[@]}"; fi
 if [[ $WINDOWS == 1 ]]; then
-    "$(command -v wineserver || echo /usr/lib/wine/wineserver)" -k 2>/dev/null || true
+    "$(wineserver_command)" -k 2>/dev/null || true
 fi
 
 cat "$OUT"/*.verdict
