@@ -9,7 +9,7 @@ PORTABLE_BUILD := build-portable
 # The profile comes from a short bench: deeper training gives no faster engine.
 TRAIN_DEPTH ?= 7
 
-.PHONY: all portable run test test-release test-sanitize test-tsan test-clang test-cross fuzz fuzz-position install clean
+.PHONY: all portable windows run test test-release test-sanitize test-tsan test-clang test-cross fuzz fuzz-position install clean
 
 # build/tern is the fastest engine for this machine: tuned to its processor and optimised
 # from a profile of the bench. It may not start on another machine; `make portable` builds
@@ -40,7 +40,7 @@ endef
 run: all
 	./$(BUILD)/tern
 
-test: test-release test-sanitize
+test: test-release test-sanitize test-tsan
 
 test-release: all
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -50,27 +50,34 @@ test-sanitize:
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 	cd $(SAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# A short multi-threaded search under ThreadSanitizer (not yet part of `make test`: the node
-# search reads table entries in place, which the suppressions cannot cover until the table
-# words are relaxed atomics); only the shared table's lock-free
-# entries are exempt (tools/tsan.supp).
+# A short multi-threaded session under ThreadSanitizer, which must be clean without any
+# suppression: the table's words are relaxed atomics, the input thread hands the search
+# flags only. Threads, stop, ponderhit, isready, a new game and quit during a search.
 TSAN_BUILD := build-tsan
 test-tsan:
 	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF \
 	  -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target tern
-	( printf 'setoption name Threads value 4\nposition startpos\ngo depth 8\nisready\n'; sleep 3; \
-	  printf 'position startpos moves e2e4\ngo nodes 100000\n'; sleep 2; \
+	( printf 'setoption name Threads value 4\nposition startpos\ngo depth 7\nisready\n'; sleep 2; \
+	  printf 'position startpos moves e2e4\ngo nodes 50000\n'; sleep 1; \
 	  printf 'ucinewgame\nsetoption name Threads value 3\nposition startpos\ngo infinite\n'; sleep 1; \
-	  printf 'stop\n'; sleep 1; echo quit ) | \
-	  TSAN_OPTIONS="halt_on_error=1 exitcode=66 history_size=7 suppressions=$(abspath tools/tsan.supp)" \
-	  $(TSAN_BUILD)/tern | grep -c bestmove | grep -qx 3
+	  printf 'isready\nstop\ngo ponder movetime 300\n'; sleep 0.5; printf 'ponderhit\n'; sleep 1; \
+	  printf 'go infinite\n'; sleep 0.5; echo quit ) | \
+	  TSAN_OPTIONS="halt_on_error=1 exitcode=66" $(TSAN_BUILD)/tern >$(TSAN_BUILD)/session.out
+	test "$$(grep -c '^bestmove' $(TSAN_BUILD)/session.out)" = 4
 
 # The same suite built by clang, where any warning is an error.
 test-clang:
 	cmake -S . -B $(CLANG_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release -DTERN_WERROR=ON
 	cmake --build $(CLANG_BUILD) -j $(JOBS)
 	cd $(CLANG_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# tern.exe for Windows (x86-64), cross-built here: static, so it needs no DLLs beside it.
+WINDOWS_BUILD := build-windows
+windows:
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_SYSTEM_NAME=Windows -DCMAKE_BUILD_TYPE=Release \
+	  -DBUILD_TESTING=OFF -DCMAKE_CXX_COMPILER=x86_64-w64-mingw32-g++-posix -DCMAKE_EXE_LINKER_FLAGS=-static
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target tern
 
 # Static builds for other CPUs under emulation, compared with this machine's engine.
 test-cross: all
@@ -95,4 +102,4 @@ install: all
 	install -m 755 $(BUILD)/tern $(DESTDIR)$(PREFIX)/bin/tern
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-train $(PORTABLE_BUILD) $(PORTABLE_BUILD)-train $(SAN_BUILD) $(TSAN_BUILD) $(CLANG_BUILD) build-cross
+	rm -rf $(BUILD) $(BUILD)-train $(PORTABLE_BUILD) $(PORTABLE_BUILD)-train $(SAN_BUILD) $(TSAN_BUILD) $(CLANG_BUILD) $(WINDOWS_BUILD) build-cross

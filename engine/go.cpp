@@ -283,8 +283,7 @@ void go_command(UciSession* session, const TokenList& tokens) {
     // The game stays at the position the GUI set: the next go searches it again.
     while (worker->game.ply_count > position_plies)
         take_back(&worker->game);
-    if (!control.quit) std::fputs(text, stdout); // the quit line ends the command loop next
-    // Nobody reads on once the input has ended: what is still queued is dropped, so the
-    // command loop ends right after this answer.
-    if (control.input->closed) control.input->lines.clear();
+    if (!control.quit) uci_print("%s", text); // the quit line ends the command loop next
+    // The command loop then ends right after this answer if the input has ended.
+    line_reader_drop_after_end(control.input);
 }

@@ -1,97 +1,160 @@
-// Buffered, line-at-a-time reading of a descriptor with a zero-timeout readiness test.
+// Line-at-a-time reading of a descriptor on a thread of its own.
 #include "engine/input_lines.h"
 
-#include <poll.h>
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <cerrno>
+#include <chrono>
 #include <string_view>
 
 namespace {
 
-// A descriptor whose bytes are ready now (or whose end is: a read then returns 0).
-bool descriptor_ready(int fd, int timeout_ms) {
-    pollfd pfd = {fd, POLLIN, 0};
-    int n;
-    while ((n = poll(&pfd, 1, timeout_ms)) < 0 && errno == EINTR) {
-    }
-    return n != 0; // an error counts as ready so that the read reports it
-}
-
 // A UTF-8 byte-order mark that some editors and GUIs put at the very start of the input.
 constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 
+// Hands a complete line to the watch, if any, and queues what it leaves. Under the lock.
 void complete_line(LineReader* reader) {
-    std::string& line = reader->partial;
-    if (!reader->started && line.compare(0, BYTE_ORDER_MARK.size(), BYTE_ORDER_MARK) == 0)
+    std::string line;
+    line.swap(reader->partial);
+    if (!reader->started &&
+        std::string_view(line).substr(0, BYTE_ORDER_MARK.size()) == BYTE_ORDER_MARK)
         line.erase(0, BYTE_ORDER_MARK.size());
     reader->started = true;
-    reader->lines.push_back(std::move(line));
-    line.clear();
+    ++reader->arrivals;
+    const LineWatch& watch = reader->watch;
+    const LineFate fate    = watch.see ? watch.see(watch.context, &line) : LineFate::KEEP;
+    if (fate == LineFate::QUIT) reader->lines.clear();
+    if (fate == LineFate::QUIT || (reader->is_last && reader->is_last(line)))
+        reader->finished = true;
+    if (fate != LineFate::TAKEN) reader->lines.push_back(std::move(line));
 }
 
-void absorb(LineReader* reader, const char* bytes, size_t count) {
-    for (size_t i = 0; i < count; ++i) {
-        std::string& line = reader->partial;
-        if (bytes[i] == '\n')
-            complete_line(reader);
-        else if (line.size() < MAX_LINE_LENGTH)
-            line += bytes[i];
-        else if (line.size() == MAX_LINE_LENGTH)
-            line += '\n'; // the cut mark; the rest of the line is dropped
-    }
-}
-
-void close_reader(LineReader* reader) {
-    reader->closed = true;
-    if (!reader->partial.empty()) complete_line(reader);
-}
-
-// One read of what is there; false once input has ended.
-bool read_some(LineReader* reader) {
-    char chunk[4096];
+// One blocking read; 0 at the end of input or on an error.
+long read_chunk(int fd, char* chunk, unsigned size) {
     for (;;) {
-        ssize_t n = read(reader->fd, chunk, sizeof chunk);
-        if (n > 0) {
-            absorb(reader, chunk, size_t(n));
-            return true;
-        }
+#ifdef _WIN32
+        const long n = _read(fd, chunk, size);
+#else
+        const long n = long(read(fd, chunk, size));
         if (n < 0 && errno == EINTR) continue;
         // A descriptor someone made non-blocking: wait for it instead of spinning.
         if (n < 0 && errno == EAGAIN) {
-            descriptor_ready(reader->fd, -1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
             continue;
         }
-        close_reader(reader);
-        return false;
+#endif
+        return n > 0 ? n : 0;
     }
+}
+
+// The reading thread: absorbs what arrives until the end, or up to the last line.
+void read_lines(LineReader* reader) {
+    char chunk[4096];
+    for (;;) {
+        const long n = read_chunk(reader->fd, chunk, sizeof chunk);
+        if (n == 0) break;
+        line_reader_absorb(reader, chunk, size_t(n));
+        std::lock_guard<std::mutex> hold(reader->lock);
+        if (reader->finished) return;
+    }
+    line_reader_close(reader);
 }
 
 } // namespace
 
-void line_reader_fill(LineReader* reader, bool wait) {
-    if (reader->closed) return;
-    if (wait && !read_some(reader)) return;
-    // Bounded, so that a writer that never pauses cannot hold up a polling search.
-    for (int reads = 0; reads < 64 && descriptor_ready(reader->fd, 0); ++reads)
-        if (!read_some(reader)) return;
+void line_reader_absorb(LineReader* reader, const char* bytes, size_t count) {
+    {
+        std::lock_guard<std::mutex> hold(reader->lock);
+        for (size_t i = 0; i < count && !reader->finished; ++i) {
+            std::string& line = reader->partial;
+            if (bytes[i] == '\n')
+                complete_line(reader);
+            else if (line.size() < MAX_LINE_LENGTH)
+                line += bytes[i];
+            else if (line.size() == MAX_LINE_LENGTH)
+                line += '\n'; // the cut mark; the rest of the line is dropped
+        }
+    }
+    reader->changed.notify_all();
 }
 
-bool line_reader_ready(LineReader* reader) {
-    return !reader->lines.empty() || reader->closed || descriptor_ready(reader->fd, 0);
+void line_reader_close(LineReader* reader) {
+    {
+        std::lock_guard<std::mutex> hold(reader->lock);
+        if (!reader->partial.empty()) complete_line(reader);
+        reader->closed = true;
+        ++reader->arrivals;
+        if (reader->watch.see) reader->watch.see(reader->watch.context, nullptr);
+    }
+    reader->changed.notify_all();
+}
+
+void line_reader_start(LineReader* reader, int fd, bool (*is_last)(const std::string& line)) {
+    reader->fd      = fd;
+    reader->is_last = is_last;
+    reader->thread  = std::thread(read_lines, reader);
+}
+
+void line_reader_join(LineReader* reader) {
+    if (reader->thread.joinable()) reader->thread.join();
 }
 
 bool line_reader_next(LineReader* reader, std::string* line) {
-    while (reader->lines.empty()) {
-        if (reader->closed) return false;
-        line_reader_fill(reader, true);
-    }
+    std::unique_lock<std::mutex> hold(reader->lock);
+    reader->changed.wait(hold, [reader] { return !reader->lines.empty() || reader->closed; });
+    if (reader->lines.empty()) return false;
     *line = std::move(reader->lines.front());
     reader->lines.pop_front();
     return true;
 }
 
+void line_reader_watch(LineReader* reader, LineWatch watch, uint64_t* seen) {
+    std::lock_guard<std::mutex> hold(reader->lock);
+    reader->watch                  = watch;
+    *seen                          = reader->arrivals;
+    std::deque<std::string>& lines = reader->lines;
+    for (size_t i = 0; i < lines.size();) {
+        const LineFate fate = watch.see(watch.context, &lines[i]);
+        if (fate == LineFate::QUIT) {
+            lines.erase(lines.begin(), lines.begin() + std::ptrdiff_t(i));
+            lines.resize(1);
+            reader->finished = true;
+            break;
+        }
+        if (fate == LineFate::TAKEN)
+            lines.erase(lines.begin() + std::ptrdiff_t(i));
+        else
+            ++i;
+    }
+    if (reader->closed) watch.see(watch.context, nullptr);
+}
+
+void line_reader_unwatch(LineReader* reader) {
+    std::lock_guard<std::mutex> hold(reader->lock);
+    reader->watch = {};
+}
+
+void line_reader_wait(LineReader* reader, uint64_t* seen) {
+    std::unique_lock<std::mutex> hold(reader->lock);
+    reader->changed.wait(hold, [reader, seen] { return reader->arrivals != *seen; });
+    *seen = reader->arrivals;
+}
+
+bool line_reader_pending(LineReader* reader) {
+    std::lock_guard<std::mutex> hold(reader->lock);
+    return !reader->lines.empty() || reader->closed;
+}
+
+void line_reader_drop_after_end(LineReader* reader) {
+    std::lock_guard<std::mutex> hold(reader->lock);
+    if (reader->closed) reader->lines.clear();
+}
+
 LineReader* standard_input() {
-    static LineReader reader = {0, {}, {}, false, false};
+    static LineReader reader{};
     return &reader;
 }

@@ -1,34 +1,76 @@
-// Protocol lines from standard input. Lines are taken whole: while a search polls, a line
-// whose end has not arrived yet waits in `partial` instead of blocking the search.
+// Protocol lines from standard input, read whole by a thread of their own with blocking
+// reads: the search never waits on input, and no readiness test of the descriptor is
+// needed (so the same code runs on Windows). The command loop takes the lines in order;
+// while a search runs, a watch sees each line the moment it arrives.
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
+#include <mutex>
 #include <string>
+#include <thread>
 
 // Room for the longest legal game as one position line (about 17,700 plies, 90 KB) with
 // blanks to spare. A longer line is kept as its first MAX_LINE_LENGTH characters plus a
 // newline, a character no complete line can hold, so that it is refused rather than cut.
 constexpr size_t MAX_LINE_LENGTH = 262144;
 
+// What becomes of a line a watch has seen.
+enum class LineFate {
+    KEEP,  // queued for the command loop
+    TAKEN, // acted on by the watch, gone
+    QUIT,  // the last line: everything still queued is dropped, the line alone stays
+};
+
+// Called on the reader's thread, under its lock; `line` is null once input has ended.
+struct LineWatch {
+    LineFate (*see)(void* context, const std::string* line);
+    void* context;
+};
+
 struct LineReader {
     int fd;
-    std::deque<std::string> lines; // complete lines read but not yet taken, oldest first
-    std::string partial;           // the start of a line whose newline has not arrived
-    bool closed;                   // end of input (or a read error) seen
-    bool started;                  // the first line has been taken apart (its BOM skipped)
+    std::mutex lock;                 // guards everything below
+    std::condition_variable changed; // a line arrived or input ended
+    std::deque<std::string> lines;   // complete lines not yet taken, oldest first
+    std::string partial;             // the start of a line whose newline has not arrived
+    bool closed;                     // end of input (or a read error) seen
+    bool started;                    // the first line has been taken apart (its BOM skipped)
+    uint64_t arrivals;               // lines and the end seen so far: what waiters watch
+    LineWatch watch;                 // see is null when no search runs
+    bool (*is_last)(const std::string& line); // none: every line may have more behind it
+    bool finished;                            // the last line came: nothing more is taken in
+    std::thread thread;
 };
 
 // A line longer than MAX_LINE_LENGTH, of which only the start was kept.
 inline bool line_is_cut(const std::string& line) { return !line.empty() && line.back() == '\n'; }
 
-// Reads what has arrived; with `wait`, first blocks until something arrives or input ends.
-void line_reader_fill(LineReader* reader, bool wait);
-// A complete line is waiting, or bytes or the end of input are ready on the descriptor.
-bool line_reader_ready(LineReader* reader);
+// Starts the reading thread on `fd`; it ends at the end of input or after a line for
+// which `is_last` holds (quit: nothing after it is read).
+void line_reader_start(LineReader* reader, int fd, bool (*is_last)(const std::string& line));
+// Waits for the reading thread, which must have ended or be about to (see above).
+void line_reader_join(LineReader* reader);
 // The oldest line, waiting for one if needed. False once input has ended and every line
 // has been taken; a last line without a newline is still returned.
 bool line_reader_next(LineReader* reader, std::string* line);
+
+// Input as the reading thread hands it over: bytes, then the end (tests call these directly).
+void line_reader_absorb(LineReader* reader, const char* bytes, size_t count);
+void line_reader_close(LineReader* reader);
+
+// Shows the watch every queued line, oldest first, and then each new one as it arrives;
+// `*seen` is set to the arrivals so far, for line_reader_wait.
+void line_reader_watch(LineReader* reader, LineWatch watch, uint64_t* seen);
+void line_reader_unwatch(LineReader* reader);
+// Blocks until something arrives after `*seen`, which it then moves on.
+void line_reader_wait(LineReader* reader, uint64_t* seen);
+// A line is queued, or input has ended.
+bool line_reader_pending(LineReader* reader);
+// Once input has ended nobody reads the answers: what is still queued is dropped.
+void line_reader_drop_after_end(LineReader* reader);
 
 // The process's standard input.
 LineReader* standard_input();

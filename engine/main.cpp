@@ -13,7 +13,7 @@ static int usage() {
     std::fprintf(stderr,
                  "usage: tern                         UCI engine on stdin/stdout\n"
                  "       tern perft [--make] \"<FEN>\" <depth>\n"
-                 "       tern bench [depth]\n"
+                 "       tern bench [depth] [threads]\n"
                  "       tern eval \"<FEN>\"\n");
     return 2;
 }

@@ -76,15 +76,15 @@ void options_print() {
     for (const UciOption& o : options) {
         switch (o.type) {
         case OptionType::SPIN:
-            std::printf("option name %s type spin default %d min %d max %d\n", o.name,
-                        o.default_value, o.min, o.max);
+            uci_print("option name %s type spin default %d min %d max %d\n", o.name,
+                      o.default_value, o.min, o.max);
             break;
         case OptionType::CHECK:
-            std::printf("option name %s type check default %s\n", o.name,
-                        o.default_value ? "true" : "false");
+            uci_print("option name %s type check default %s\n", o.name,
+                      o.default_value ? "true" : "false");
             break;
         case OptionType::BUTTON:
-            std::printf("option name %s type button\n", o.name);
+            uci_print("option name %s type button\n", o.name);
             break;
         }
     }

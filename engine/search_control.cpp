@@ -1,8 +1,6 @@
 // Input, node limit and the wait for stop while go runs a search.
 #include "engine/search_control.h"
 
-#include <cstdio>
-
 #include "engine/input_lines.h"
 #include "engine/time_control.h"
 #include "engine/uci.h"
@@ -23,55 +21,54 @@ void ponderhit(SearchControl* control, SearchWorker* worker) {
     if (control->time_test && control->time_test(worker)) control->stopped = true;
 }
 
-// Acts on the lines not yet looked at, oldest first, and keeps the rest for the command
-// loop in its order. A stop ends the running search; after a kept go it is kept as well, so
-// that every go queued before it ends at once too, each with its own bestmove.
-void examine(SearchControl* control, SearchWorker* worker) {
-    std::deque<std::string>& lines = control->input->lines;
-    while (!control->stopped && control->examined < lines.size()) {
-        auto line = lines.begin() + std::ptrdiff_t(control->examined);
-        switch (uci_line_command(*line)) {
-        case UciCommand::ISREADY:
-            lines.erase(line);
-            std::printf("readyok\n");
-            break;
-        case UciCommand::QUIT:
-            // The search unwinds and the command loop ends on this line, answering nothing
-            // more: what was queued before it is dropped.
-            lines.clear();
-            lines.push_back("quit");
-            control->quit    = true;
-            control->stopped = true;
-            return;
-        case UciCommand::STOP:
-            if (control->deferred)
-                ++control->examined;
-            else
-                lines.erase(line);
-            control->stopped = true;
-            break;
-        case UciCommand::PONDERHIT:
-            // After a kept go it belongs to that go's search.
-            if (control->deferred) {
-                ++control->examined;
-                break;
-            }
-            lines.erase(line);
-            ponderhit(control, worker);
-            break;
-        case UciCommand::GO:
-            // The GUI has moved on without a stop; a search that only a stop ends gets one.
-            ++control->examined;
-            control->deferred = true;
-            if (control->until_stop) control->stopped = true;
-            break;
-        default:
-            ++control->examined;
-            break;
-        }
-    }
+void request(std::atomic<bool>* flag) { flag->store(true, std::memory_order_relaxed); }
+
+// A line as it arrives, on the input thread. A stop ends the running search; after a kept
+// go it is kept as well, so that every go queued before it ends at once too, each with its
+// own bestmove. Once a stop is seen, the rest is left to the command loop unlooked at.
+LineFate see_line(void* context, const std::string* line) {
+    auto* control = static_cast<SearchControl*>(context);
     // Nobody is left to read the answer of a longer search: end it as on stop.
-    if (control->input->closed) control->stopped = true;
+    if (!line) {
+        request(&control->stop_request);
+        return LineFate::KEEP;
+    }
+    if (control->done_watching) return LineFate::KEEP;
+    switch (uci_line_command(*line)) {
+    case UciCommand::ISREADY:
+        uci_print("readyok\n");
+        return LineFate::TAKEN;
+    case UciCommand::QUIT:
+        // The search unwinds and the command loop ends on this line, answering nothing
+        // more: what was queued before it is dropped.
+        control->done_watching = true;
+        request(&control->quit_request);
+        return LineFate::QUIT;
+    case UciCommand::STOP:
+        control->done_watching = true;
+        request(&control->stop_request);
+        return control->deferred ? LineFate::KEEP : LineFate::TAKEN;
+    case UciCommand::PONDERHIT:
+        // After a kept go it belongs to that go's search.
+        if (control->deferred) return LineFate::KEEP;
+        if (control->waits_for_stop) control->waits_for_stop = control->infinite;
+        request(&control->ponderhit_request);
+        return LineFate::TAKEN;
+    case UciCommand::GO:
+        // The GUI has moved on without a stop; a search that only a stop ends gets one.
+        control->deferred = true;
+        if (control->waits_for_stop) {
+            control->done_watching = true;
+            request(&control->stop_request);
+        }
+        return LineFate::KEEP;
+    default:
+        return LineFate::KEEP;
+    }
+}
+
+bool taken(std::atomic<bool>* flag) {
+    return flag->load(std::memory_order_relaxed) && flag->exchange(false);
 }
 
 int control_limit_reached(const SearchControl* control, const SearchWorker* worker) {
@@ -81,18 +78,26 @@ int control_limit_reached(const SearchControl* control, const SearchWorker* work
 } // namespace
 
 void search_control_begin(SearchControl* control, SearchWorker* worker) {
-    control->time_test                = worker->clock.stop_test;
-    control->saved_iteration_test     = worker->clock.iteration_stop_test;
-    control->stopped                  = false;
-    control->quit                     = false;
-    control->deferred                 = false;
-    control->examined                 = 0;
+    control->time_test            = worker->clock.stop_test;
+    control->saved_iteration_test = worker->clock.iteration_stop_test;
+    control->stopped              = false;
+    control->quit                 = false;
+    control->deferred             = false;
+    control->done_watching        = false;
+    control->waits_for_stop       = control->until_stop;
+    control->stop_request.store(false);
+    control->ponderhit_request.store(false);
+    control->quit_request.store(false);
     worker->clock.time->control       = control;
     worker->clock.stop_test           = search_control_stop_test;
     worker->clock.iteration_stop_test = search_control_iteration_test;
+    if (control->input)
+        line_reader_watch(control->input, LineWatch{see_line, control}, &control->seen);
 }
 
 void search_control_end(SearchControl* control, SearchWorker* worker) {
+    if (worker->clock.time->control != control) return;
+    if (control->input) line_reader_unwatch(control->input);
     worker->clock.stop_test           = control->time_test;
     worker->clock.iteration_stop_test = control->saved_iteration_test;
     worker->clock.time->control       = nullptr;
@@ -100,15 +105,17 @@ void search_control_end(SearchControl* control, SearchWorker* worker) {
 
 void search_control_poll(SearchControl* control, SearchWorker* worker) {
     if (control->stopped) return;
-    line_reader_fill(control->input, false);
-    examine(control, worker);
+    if (taken(&control->ponderhit_request)) ponderhit(control, worker);
+    if (control->quit_request.load(std::memory_order_relaxed)) control->quit = true;
+    if (control->quit || control->stop_request.load(std::memory_order_relaxed))
+        control->stopped = true;
 }
 
 void search_control_wait(SearchControl* control, SearchWorker* worker) {
-    examine(control, worker);
-    while (control->until_stop && !control->stopped && !control->quit) {
-        line_reader_fill(control->input, true);
-        examine(control, worker);
+    search_control_poll(control, worker);
+    while (control->input && control->until_stop && !control->stopped && !control->quit) {
+        line_reader_wait(control->input, &control->seen);
+        search_control_poll(control, worker);
     }
 }
 

@@ -1,9 +1,11 @@
-// Supervision of a running search for the command loop. At the search's stop points it
-// reads the input that has arrived and acts on stop, isready, quit and ponderhit at once;
-// every other line is kept, in order, for the command loop. It also applies a node limit
-// and, for infinite and ponder searches, waits for stop before the bestmove is owed.
+// Supervision of a running search for the command loop. While the search runs, the input
+// thread sees each line as it arrives: it answers isready at once and turns stop, ponderhit
+// and quit into flags; every other line is kept, in order, for the command loop. At its stop
+// points the search takes those flags up, which costs a few loads. The control also applies
+// a node limit and, for infinite and ponder searches, waits for stop before the bestmove is owed.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -24,20 +26,29 @@ struct SearchControl {
     // The time mode of the go ponder line, which applies from the ponderhit on.
     StopTest hit_time_test;
     int32_t hit_fixed_move_time;
-    bool stopped;    // end the search now
-    bool quit;       // quit arrived: no bestmove, the command loop ends
-    bool deferred;   // a later go was kept: a stop after it is kept for that go too
-    size_t examined; // input lines already looked at, all of them kept for the loop
+    bool stopped; // end the search now
+    bool quit;    // quit arrived: no bestmove, the command loop ends
     StopTest saved_iteration_test;
+    uint64_t seen; // input arrivals the wait has looked at
+
+    // The input thread's, under the reader's lock.
+    bool deferred;       // a later go was kept: a stop after it is kept for that go too
+    bool done_watching;  // a stop was seen: what follows is the command loop's
+    bool waits_for_stop; // until_stop as the lines seen so far leave it
+    // Set by the input thread, taken up by the search.
+    std::atomic<bool> stop_request;
+    std::atomic<bool> ponderhit_request;
+    std::atomic<bool> quit_request;
 };
 
 // Installs the control's stop tests in the main worker (the time mode moves aside into
-// `time_test`); the main worker must not be replaced until search_control_end.
+// `time_test`) and starts watching the input; the main worker must not be replaced until
+// search_control_end.
 void search_control_begin(SearchControl* control, SearchWorker* worker);
 void search_control_end(SearchControl* control, SearchWorker* worker);
-// Reads what has arrived, without waiting, and acts on it.
+// Takes up what the input thread has flagged, without waiting.
 void search_control_poll(SearchControl* control, SearchWorker* worker);
-// After the search: reads input, waiting, until the GUI's stop or ponderhit when one is owed.
+// After the search: waits for the GUI's stop or ponderhit when one is owed.
 void search_control_wait(SearchControl* control, SearchWorker* worker);
 
 // The tests the search consults while a control is installed.

@@ -8,9 +8,9 @@
 #include "search/search.h"
 #include "search/worker.h"
 
-// Lines already read ahead count as pending; end of input also counts as ready, so the
-// reader finds out at once.
-int input_pending() { return line_reader_ready(standard_input()) ? 1 : 0; }
+// Lines already read ahead count as pending; end of input also counts, so the reader
+// finds out at once.
+int input_pending() { return line_reader_pending(standard_input()) ? 1 : 0; }
 
 void set_fixed_move_time(SearchWorker* worker, int32_t ms) {
     worker->clock.stop_test             = fixed_time_expired;

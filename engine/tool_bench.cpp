@@ -1,11 +1,14 @@
-// `tern bench [depth]`: fixed positions searched to a fixed depth. The node count is the
-// engine's signature: any change to the search or evaluation that alters the tree shows.
+// `tern bench [depth] [threads]`: fixed positions searched to a fixed depth. On one thread
+// (the default) the node count is the engine's signature: any change to the search or
+// evaluation that alters the tree shows. With more threads it is a speed figure only: the
+// helpers' share of the nodes depends on timing.
 #include <cstdio>
 #include <cstdlib>
 
 #include "board/fen.h"
 #include "board/tables.h"
 #include "engine/dev_tools.h"
+#include "engine/pool.h"
 #include "engine/time_control.h"
 #include "search/search.h"
 #include "search/trans_table.h"
@@ -55,15 +58,20 @@ const char* const bench_positions[] = {
 // limit, so the count depends on nothing but the code. As in a session of games, the root
 // generator and the table-line allowance run on from one position to the next.
 // Adds the position's nodes and search time (setting up the tables is not counted).
-void bench_position(const char* fen, int depth, RunState* run, int64_t* nodes, int64_t* search_us) {
+void bench_position(const char* fen, int depth, SearchPool* pool, RunState* run, int64_t* nodes,
+                    int64_t* search_us) {
     TransTable* table    = tt_create(BENCH_TABLE_ENTRIES);
     SearchWorker* worker = worker_create(table);
     worker->run          = *run;
     read_fen(&worker->game, fen);
-    int64_t start = clock_us();
-    search_root(worker, depth);
+    RootLimits limits;
+    limits.depth        = depth;
+    const int64_t start = clock_us();
+    pool_start(pool, worker, limits);
+    search_root(worker, limits);
+    *nodes += total_nodes(worker); // the helpers' up to the main worker's end
+    pool_finish(pool, worker);
     *search_us += clock_us() - start;
-    *nodes += worker->nodes_visited;
     *run = worker->run;
     worker_destroy(worker);
     tt_destroy(table);
@@ -72,19 +80,20 @@ void bench_position(const char* fen, int depth, RunState* run, int64_t* nodes, i
 } // namespace
 
 int tool_bench(int argc, char** argv) {
-    int depth = DEFAULT_BENCH_DEPTH;
-    if (argc >= 1) {
-        depth = std::atoi(argv[0]);
-        if (depth < 1) {
-            std::fprintf(stderr, "usage: tern bench [depth]\n");
-            return 2;
-        }
+    const int depth   = argc >= 1 ? std::atoi(argv[0]) : DEFAULT_BENCH_DEPTH;
+    const int threads = argc >= 2 ? std::atoi(argv[1]) : 1;
+    if (depth < 1 || threads < 1 || threads > THREADS_MAX || argc > 2) {
+        std::fprintf(stderr, "usage: tern bench [depth] [threads 1..%d]\n", THREADS_MAX);
+        return 2;
     }
     init_tables();
     int64_t nodes = 0, elapsed = 0;
     RunState run = run_state_start();
+    SearchPool pool;
+    pool_resize(&pool, threads);
     for (const char* fen : bench_positions)
-        bench_position(fen, depth, &run, &nodes, &elapsed);
+        bench_position(fen, depth, &pool, &run, &nodes, &elapsed);
+    pool_destroy(&pool);
     std::printf("Nodes searched: %lld\n", static_cast<long long>(nodes));
     std::printf("Nodes/second: %lld\n",
                 static_cast<long long>(elapsed > 0 ? nodes * 1000000 / elapsed : 0));

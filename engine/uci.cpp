@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "board/tables.h"
@@ -19,11 +20,16 @@
 
 namespace {
 
+// Every line goes out whole through uci_print: the input thread answers isready while the
+// search reports.
+std::mutex output_lock;
+char output_buffer[65536];
+
 void print_identification() {
-    std::printf("id name Tern %s %s\n", "v444 ZR", "(unknown)");
-    std::printf("id author Tern Developers\n");
+    uci_print("id name Tern %s %s\n", "v444 ZR", "(unknown)");
+    uci_print("id author Tern Developers\n");
     options_print();
-    std::printf("uciok\n");
+    uci_print("uciok\n");
 }
 
 SearchWorker* main_worker(UciSession* session) {
@@ -36,7 +42,7 @@ SearchWorker* main_worker(UciSession* session) {
 // A line longer than the reader keeps is refused whole: a cut position would be another one.
 void refuse_cut_line(const std::string& line) {
     if (uci_command(split_tokens(line.substr(0, 64))) == UciCommand::POSITION)
-        std::printf("info string position line longer than %zu bytes ignored\n", MAX_LINE_LENGTH);
+        uci_print("info string position line longer than %zu bytes ignored\n", MAX_LINE_LENGTH);
 }
 
 // False when the loop must end.
@@ -51,7 +57,7 @@ bool dispatch(UciSession* session, const std::string& line) {
         print_identification();
         break;
     case UciCommand::ISREADY:
-        std::printf("readyok\n");
+        uci_print("readyok\n");
         break;
     case UciCommand::SETOPTION:
         options_set(session, tokens);
@@ -92,6 +98,8 @@ constexpr CommandWord COMMAND_WORDS[] = {
     {"stop", UciCommand::STOP},
 };
 
+bool is_quit(const std::string& line) { return uci_line_command(line) == UciCommand::QUIT; }
+
 } // namespace
 
 UciCommand uci_command(const TokenList& tokens) {
@@ -117,12 +125,16 @@ bool parse_setoption(const TokenList& tokens, OptionSetting* setting) {
 }
 
 void uci_print(const char* format, ...) {
-    char line[65536];
+    std::lock_guard<std::mutex> hold(output_lock);
     va_list args;
     va_start(args, format);
-    std::vsnprintf(line, sizeof(line), format, args);
+    const int length = std::vsnprintf(output_buffer, sizeof(output_buffer), format, args);
     va_end(args);
-    std::printf("%s", line);
+    if (length <= 0) return;
+    const size_t size =
+        length < int(sizeof(output_buffer)) ? size_t(length) : sizeof(output_buffer) - 1;
+    std::fwrite(output_buffer, 1, size, stdout);
+    std::fflush(stdout);
 }
 
 uint32_t hash_option_entries(uint64_t megabytes) {
@@ -189,8 +201,11 @@ int command_loop() {
     std::string line;
     SearchPool pool;
     UciSession session = session_start(&pool);
-    while (line_reader_next(standard_input(), &line) && dispatch(&session, line)) {
+    LineReader* input  = standard_input();
+    line_reader_start(input, 0, is_quit);
+    while (line_reader_next(input, &line) && dispatch(&session, line)) {
     }
+    line_reader_join(input); // it stopped at the quit or at the end of input
     pool_destroy(&pool);
     session_end(&session);
     return 0;

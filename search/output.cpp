@@ -141,10 +141,10 @@ void walk_table_line(SearchWorker* worker, Line* line, Move move) {
         make_move(&worker->game, move);
         if (worker->game.ply_count == before) break; // the history is full
         ++made;
-        const TransEntry* entry =
-            tt_probe(worker->trans_table, worker->game.current_board->hash_key);
-        if (!entry || move_is_null(entry->move)) break;
-        move = entry->move;
+        TransEntry entry;
+        if (!tt_probe(worker->trans_table, worker->game.current_board->hash_key, &entry)) break;
+        if (move_is_null(entry.move)) break;
+        move = entry.move;
     }
     while (made-- > 0)
         take_back(&worker->game);

@@ -188,7 +188,8 @@ void write_back_line(SearchWorker* worker, int32_t score) {
     for (int i = 0; i < length; ++i) {
         Move m       = pv_entry(worker, 0, i);
         uint64_t key = worker->game.current_board->hash_key;
-        if (!tt_probe(worker->trans_table, key) && !move_is_capture(m))
+        TransEntry present;
+        if (!tt_probe(worker->trans_table, key, &present) && !move_is_capture(m))
             tt_store(worker->trans_table, key, length - i, score, BOUND_EXACT, m);
         make_move(&worker->game, m);
         ++made;
@@ -307,7 +308,10 @@ int search_root(SearchWorker* worker, const RootLimits& limits) {
     rs.limits     = &limits;
     start_root_search(worker, &rs);
 
-    TransEntry* entry = tt_probe(worker->trans_table, worker->game.current_board->hash_key);
+    TransEntry found;
+    const bool has_entry =
+        tt_probe(worker->trans_table, worker->game.current_board->hash_key, &found);
+    const TransEntry* entry = has_entry ? &found : nullptr;
     if (entry) output_tt_entry(worker, entry);
     if (prepare_root_moves(worker, &rs.moves, entry) == 0) {
         // Tested afresh: a position set from a FEN does not carry the flag.

@@ -266,21 +266,22 @@ int32_t search(SearchWorker* worker, int horizon, int depth, int32_t alpha, int3
     // Step 7. Table probe: a deeper entry may cut; any entry offers its move.
     Move hash_move  = NULL_MOVE;
     bool avoid_null = false;
-    if (TransEntry* e = tt_probe(table, key)) {
+    TransEntry e;
+    if (tt_probe(table, key, &e)) {
         ++worker->tt_hits;
-        hash_move = e->move;
-        if (e->depth * ONE_PLY > depth && fifty < 80) {
-            bool cuts = e->bound == BOUND_EXACT || (e->bound == BOUND_UPPER && e->score <= alpha) ||
-                        (e->bound == BOUND_LOWER && e->score >= beta);
+        hash_move = e.move;
+        if (e.depth * ONE_PLY > depth && fifty < 80) {
+            bool cuts = e.bound == BOUND_EXACT || (e.bound == BOUND_UPPER && e.score <= alpha) ||
+                        (e.bound == BOUND_LOWER && e.score >= beta);
             if (cuts) {
                 if (!move_is_null(hash_move)) pv_entry(worker, p, p) = hash_move;
                 worker->pv_tt_cut[p] = 1;
-                return e->score;
+                return e.score;
             }
         } else {
-            avoid_null = e->depth > 3 && horizon - depth < 4 * ONE_PLY &&
-                         (e->bound == BOUND_EXACT || e->bound == BOUND_LOWER) && e->score < beta;
-            if (e->bound == BOUND_UPPER) hash_move = NULL_MOVE;
+            avoid_null = e.depth > 3 && horizon - depth < 4 * ONE_PLY &&
+                         (e.bound == BOUND_EXACT || e.bound == BOUND_LOWER) && e.score < beta;
+            if (e.bound == BOUND_UPPER) hash_move = NULL_MOVE;
         }
     }
 

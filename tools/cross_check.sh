@@ -5,8 +5,8 @@
 #
 #   tools/cross_check.sh [NATIVE_ENGINE]    (default build/tern)
 #
-# JOBS sets the build parallelism; TERN_CROSS_WINDOWS=1 adds the Windows build, run under
-# wine with a UCI session through pipes (off by default: its input still needs poll).
+# JOBS sets the build parallelism. The Windows build also plays a UCI session through pipes
+# under wine; TERN_CROSS_WINDOWS=0 leaves it out.
 # Missing toolchains and emulators are installed from Debian's packages.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,7 +14,7 @@ cd "$(dirname "$0")/.."
 NATIVE=$(realpath "${1:-build/tern}")
 OUT=$(realpath -m "${TERN_CROSS_DIR:-build-cross}")
 JOBS=${JOBS:-$(nproc)}
-WINDOWS=${TERN_CROSS_WINDOWS:-0}
+WINDOWS=${TERN_CROSS_WINDOWS:-1}
 LIMIT=600 # seconds for one emulated run: a hang fails instead of stalling CI
 
 # name, compiler, CMake system name, TERN_ARCH, emulator ("-" for none)
@@ -49,6 +49,7 @@ package_of() {
 
 # Debian installs wine64 outside PATH unless the wine wrapper package is there too.
 wine_command() { command -v wine64 || echo /usr/lib/wine/wine64; }
+wineserver_command() { command -v wineserver || echo /usr/lib/wine/wineserver; }
 
 install_missing() {
     local packages=() target name compiler system arch emulator
@@ -134,6 +135,11 @@ check_target() {
     if [[ $name == windows ]]; then
         emulator=("$(wine_command)")
         engine+=.exe
+        # One server for all the runs: a client starting while the last one's server shuts
+        # down fails with "Connection reset by peer". It starts in the prefix, which must
+        # exist before wine first fills it.
+        mkdir -p "$WINEPREFIX"
+        "$(wineserver_command)" -p
         "${emulator[@]}" cmd /c exit >/dev/null 2>&1 || true # the prefix, made on first start
     fi
     results timeout "$LIMIT" "${emulator[@]}" "$engine" >"$OUT/$name.out" 2>&1 || true
@@ -175,7 +181,7 @@ for target in "${TARGETS[@]}"; do
 done
 if ((${#checks[@]})); then wait "${checks[@]}"; fi
 if [[ $WINDOWS == 1 ]]; then
-    "$(command -v wineserver || echo /usr/lib/wine/wineserver)" -k 2>/dev/null || true
+    "$(wineserver_command)" -k 2>/dev/null || true
 fi
 
 cat "$OUT"/*.verdict

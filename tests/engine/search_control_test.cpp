@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/input_lines.h"
@@ -15,18 +14,16 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-// A supervised search in mid-flight: the control installed on a main worker, its input a
-// pipe that stands for the GUI.
+// A supervised search in mid-flight: the control installed on a main worker, its input
+// fed by the test as the input thread feeds it.
 struct ControlFixture : ::testing::Test {
-    int fds[2]           = {-1, -1};
     LineReader reader    = {};
     SearchWorker* worker = static_cast<SearchWorker*>(std::calloc(1, sizeof(SearchWorker)));
     TimeControl time     = {};
     SearchControl control{};
+    std::string printed; // what the input thread answered
 
     ControlFixture() {
-        EXPECT_EQ(pipe(fds), 0);
-        reader.fd             = fds[0];
         control.input         = &reader;
         control.node_limit    = NO_NODE_LIMIT;
         worker->nodes_visited = 0;
@@ -34,8 +31,6 @@ struct ControlFixture : ::testing::Test {
     }
     ~ControlFixture() override {
         search_control_end(&control, worker);
-        close(fds[0]);
-        if (fds[1] >= 0) close(fds[1]);
         std::free(worker);
     }
     void begin() {
@@ -43,17 +38,15 @@ struct ControlFixture : ::testing::Test {
         clock_start(&worker->clock);
     }
     void send(const std::string& text) {
-        ASSERT_EQ(write(fds[1], text.data(), text.size()), ssize_t(text.size()));
-    }
-    void close_input() {
-        close(fds[1]);
-        fds[1] = -1;
-    }
-    // Polls as the search's stop point does; returns what was printed.
-    std::string poll() {
         testing::internal::CaptureStdout();
+        line_reader_absorb(&reader, text.data(), text.size());
+        printed += testing::internal::GetCapturedStdout();
+    }
+    void close_input() { line_reader_close(&reader); }
+    // Polls as the search's stop point does; returns what was answered since the last poll.
+    std::string poll() {
         search_control_poll(&control, worker);
-        return testing::internal::GetCapturedStdout();
+        return std::exchange(printed, "");
     }
     Lines kept() const { return {reader.lines.begin(), reader.lines.end()}; }
 };
@@ -169,7 +162,7 @@ TEST_F(ControlFixture, EndOfInputStopsEverySearch) {
     for (bool until_stop : {false, true}) {
         control.until_stop = until_stop;
         begin();
-        if (fds[1] >= 0) close_input();
+        if (!reader.closed) close_input();
         poll();
         EXPECT_TRUE(control.stopped);
         search_control_end(&control, worker);
@@ -185,9 +178,8 @@ TEST_F(ControlFixture, WaitAnswersIsreadyUntilStop) {
     control.until_stop = true;
     begin();
     send("isready\nposition startpos\nstop\nuci\n");
-    testing::internal::CaptureStdout();
     search_control_wait(&control, worker);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "readyok\n");
+    EXPECT_EQ(poll(), "readyok\n");
     EXPECT_EQ(kept(), (Lines{"position startpos", "uci"}));
     // Pondering ends its wait at the ponderhit just as well.
     search_control_end(&control, worker);

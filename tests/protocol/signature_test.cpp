@@ -54,6 +54,17 @@ TEST(Signature, BenchVisitsTheSignatureNodeCount) {
     EXPECT_EQ(field_after(run.output, "searched:"), BENCH_NODES) << run.output;
 }
 
+// One thread is the default; more threads give a speed figure, not the signature.
+TEST(Signature, BenchTakesAThreadCount) {
+    ToolRun one = run_tool("bench", "9 1");
+    EXPECT_EQ(field_after(one.output, "searched:"), BENCH_NODES) << one.output;
+    ToolRun four = run_tool("bench", "5 4");
+    EXPECT_EQ(four.status, 0);
+    EXPECT_GT(field_after(four.output, "searched:"), 0) << four.output;
+    for (const char* wrong : {"5 0", "5 513", "5 x", "0", "5 2 9"})
+        EXPECT_EQ(run_tool("bench", wrong).status, 2) << wrong;
+}
+
 // Compared field by field on the last report of the final depth, so that the layout of
 // the info lines may change while the search may not.
 TEST(Signature, FixedDepthSearchesKeepTheirNodesScoresAndMoves) {

@@ -222,6 +222,10 @@ TEST(UciProtocol, MalformedLinesLeaveTheEngineAnswering) {
     EngineProcess engine;
     for (const std::string& line : lines) {
         ASSERT_TRUE(engine.send(line)) << line.substr(0, 60);
+        // isready is answered at once while a search runs: its bestmove comes first.
+        if (line.rfind("go", 0) == 0) {
+            ASSERT_FALSE(engine.read_until("bestmove").empty()) << line.substr(0, 60);
+        }
         auto out = engine.sync();
         ASSERT_TRUE(out) << "no answer after: " << line.substr(0, 60);
         for (const std::string& l : *out)

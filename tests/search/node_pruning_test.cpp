@@ -3,6 +3,7 @@
 #include "node_fixture.h"
 #include "search/extensions.h"
 #include "search/null_move.h"
+#include "support/table_entry.h"
 
 namespace {
 
@@ -91,8 +92,8 @@ TEST(NullMove, CutoffStoresALowerBoundWithoutMove) {
     play_all(game, {"e8f8", "e1f1"});
     NullMoveResult r = try_null_move(game.worker, node_here(game, 24, -5001, -5000), false);
     ASSERT_TRUE(r.cutoff);
-    TransEntry* e = tt_probe(game.worker->trans_table, game.key());
-    ASSERT_NE(e, nullptr);
+    std::optional<TransEntry> e = table_entry(game.worker->trans_table, game.key());
+    ASSERT_TRUE(e);
     EXPECT_EQ(e->bound, BOUND_LOWER);
     EXPECT_EQ(e->depth, 3);
     EXPECT_EQ(e->score, r.score);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "node_fixture.h"
+#include "support/table_entry.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ TEST(NodeMates, NoLegalMoveScoresMateOrStalemateAndStoresNothing) {
         SearchGame game(c.fen);
         game.mark_check();
         EXPECT_EQ(full_search(game, 16), c.score) << c.fen;
-        EXPECT_EQ(tt_probe(game.worker->trans_table, game.key()), nullptr) << c.fen;
+        EXPECT_FALSE(table_entry(game.worker->trans_table, game.key())) << c.fen;
     }
 }
 
@@ -162,9 +163,9 @@ TEST(NodeTable, StoresBoundAndMoveByResult) {
     };
     for (const Case& c : cases) {
         SearchGame game(fen);
-        int32_t s     = search(game.worker, 24, 24, c.alpha, c.beta);
-        TransEntry* e = tt_probe(game.worker->trans_table, game.key());
-        ASSERT_NE(e, nullptr);
+        int32_t s                   = search(game.worker, 24, 24, c.alpha, c.beta);
+        std::optional<TransEntry> e = table_entry(game.worker->trans_table, game.key());
+        ASSERT_TRUE(e);
         EXPECT_EQ(e->bound, c.bound);
         EXPECT_EQ(e->depth, 3);
         EXPECT_EQ(e->score, s);
@@ -205,8 +206,8 @@ TEST(NodeSearch, InternalIterativeDeepeningDepth) {
         game.worker->clock.stop_test = [](SearchWorker*) { return 1; };
         EXPECT_EQ(search(game.worker, c.depth, c.depth, -FULL, FULL), 0); // aborted
         EXPECT_EQ(game.worker->positions_evaluated, iid_positions + 1) << c.depth;
-        TransEntry* e = tt_probe(game.worker->trans_table, game.key());
-        ASSERT_NE(e, nullptr);
+        std::optional<TransEntry> e = table_entry(game.worker->trans_table, game.key());
+        ASSERT_TRUE(e);
         EXPECT_EQ(e->depth, c.iid_depth / 8);
         EXPECT_EQ(e->score, iid_score);
     }

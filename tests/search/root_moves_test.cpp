@@ -8,6 +8,7 @@
 #include "search/random.h"
 #include "search/trans_table.h"
 #include "support/captured_output.h"
+#include "support/table_entry.h"
 
 namespace {
 struct RootMovesTest : GameFixture {
@@ -90,8 +91,9 @@ TEST_F(RootMovesTest, TableMoveWithScoreZeroGoesFirstWithKeyZero) {
     tt_new_search(worker->trans_table);
     tt_store(worker->trans_table, worker->game.current_board->hash_key, 3, 0, BOUND_EXACT,
              table_move);
-    TransEntry* entry = tt_probe(worker->trans_table, worker->game.current_board->hash_key);
-    prepare_root_moves(worker, &root, entry);
+    std::optional<TransEntry> entry =
+        table_entry(worker->trans_table, worker->game.current_board->hash_key);
+    prepare_root_moves(worker, &root, entry_or_null(entry));
     EXPECT_EQ(root.list.moves[root.order[0]], table_move);
     EXPECT_EQ(root.key[root.order[0]], 0);
     EXPECT_EQ(root.estimate[root.order[0]], 0);
@@ -105,15 +107,16 @@ TEST_F(RootMovesTest, MateRepetitionClearsTheTableButKeepsTheKeyCorrection) {
     tt_new_search(worker->trans_table);
     tt_store(worker->trans_table, worker->game.current_board->hash_key, 5, 99990, BOUND_EXACT,
              table_move);
-    TransEntry* entry    = tt_probe(worker->trans_table, worker->game.current_board->hash_key);
+    std::optional<TransEntry> entry =
+        table_entry(worker->trans_table, worker->game.current_board->hash_key);
     captured_clear();
     worker->reporter.uci = capture_uci;
     testing::internal::CaptureStdout();
-    prepare_root_moves(worker, &root, entry);
+    prepare_root_moves(worker, &root, entry_or_null(entry));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), ""); // nothing outside the protocol
     EXPECT_EQ(captured_text().rfind("info string ", 0), 0u) << captured_text();
     EXPECT_EQ(captured_text().back(), '\n');
-    EXPECT_EQ(tt_probe(worker->trans_table, worker->game.current_board->hash_key), nullptr);
+    EXPECT_FALSE(table_entry(worker->trans_table, worker->game.current_board->hash_key));
     EXPECT_EQ(root.list.moves[root.order[0]], table_move);
     EXPECT_EQ(root.key[root.order[0]], 99990); // not 199990
 }
@@ -135,9 +138,9 @@ TEST_F(RootMovesTest, MateEntryOutsideARepetitionKeepsTheTable) {
         tt_new_search(worker->trans_table);
         tt_store(worker->trans_table, key, 5, c.score, BOUND_EXACT, move("b1", "c3"));
         testing::internal::CaptureStdout();
-        prepare_root_moves(worker, &root, tt_probe(worker->trans_table, key));
+        prepare_root_moves(worker, &root, entry_or_null(table_entry(worker->trans_table, key)));
         testing::internal::GetCapturedStdout();
-        EXPECT_EQ(tt_probe(worker->trans_table, key) == nullptr, c.cleared) << c.score;
+        EXPECT_EQ(!table_entry(worker->trans_table, key), c.cleared) << c.score;
     }
 }
 

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 #include "search/trans_table.h"
+#include "support/table_entry.h"
 
 namespace {
 constexpr uint32_t SIZE = 16;
@@ -18,31 +22,41 @@ struct TableTest : ::testing::Test {
     void fill_bucket(int d0, int d1, int d2) {
         const int depths[3] = {d0, d1, d2};
         for (int j = 0; j < 3; ++j) {
-            TransEntry& e = table->entries[4 + j];
-            e             = TransEntry{};
-            e.key_low     = 4;
-            e.key_high    = uint32_t(j + 1);
-            e.depth       = int16_t(depths[j]);
-            e.generation  = table->generation;
+            TransEntry e = {};
+            e.key_low    = 4;
+            e.key_high   = uint32_t(j + 1);
+            e.depth      = int16_t(depths[j]);
+            e.generation = table->generation.load();
+            tt_write_slot(table, uint32_t(4 + j), e);
         }
+    }
+    void set_generation(uint32_t index, uint8_t generation) {
+        TransEntry e = tt_read_slot(table, index);
+        e.generation = generation;
+        tt_write_slot(table, index, e);
+    }
+    uint64_t key_of(uint32_t index) {
+        const TransEntry e = tt_read_slot(table, index);
+        return uint64_t(e.key_high) << 32 | e.key_low;
     }
     // Index within the bucket of the entry that received the key, -1 if none.
     int slot_of(uint64_t key) {
-        TransEntry* e = tt_probe(table, key);
-        return e ? int(e - table->entries) - 4 : -1;
+        for (uint32_t j = 0; j < 3; ++j)
+            if (key_of(4 + j) == key) return int(j);
+        return -1;
     }
 };
 } // namespace
 
 TEST_F(TableTest, NewTableIsEmptyWithSpareEntries) {
-    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(table);
     EXPECT_EQ(table->size, SIZE);
-    EXPECT_EQ(table->generation, 0);
-    EXPECT_EQ(table->store_count, 0);
-    EXPECT_EQ(tt_probe(table, key_at(3, 7)), nullptr);
+    EXPECT_EQ(table->generation.load(), 0);
+    EXPECT_EQ(table->store_count.load(), 0);
+    EXPECT_FALSE(table_entry(table, key_at(3, 7)));
     // A never-written entry matches the key 0 only, and cannot cut a search.
-    TransEntry* zero = tt_probe(table, 0);
-    ASSERT_NE(zero, nullptr);
+    std::optional<TransEntry> zero = table_entry(table, 0);
+    ASSERT_TRUE(zero);
     EXPECT_EQ(zero->depth, 0);
     EXPECT_EQ(zero->bound, 0);
 }
@@ -51,25 +65,25 @@ TEST_F(TableTest, StoreThenProbeReturnsEverythingUnchanged) {
     tt_new_search(table);
     const uint64_t key = 0x123456789ABCDEF5ull;
     tt_store(table, key, -3, -99997, BOUND_LOWER, Move{0x0C1C0401, 0x40000000});
-    TransEntry* e = tt_probe(table, key);
-    ASSERT_NE(e, nullptr);
+    std::optional<TransEntry> e = table_entry(table, key);
+    ASSERT_TRUE(e);
     EXPECT_EQ(e->score, -99997); // mate scores carry no ply correction
     EXPECT_EQ(e->depth, -3);
     EXPECT_EQ(e->bound, BOUND_LOWER);
     EXPECT_EQ(e->move, (Move{0x0C1C0401, 0x40000000}));
     EXPECT_EQ(e->generation, 1);
-    EXPECT_EQ(table->store_count, 1);
+    EXPECT_EQ(table->store_count.load(), 1);
 }
 
 TEST_F(TableTest, EqualLowWordsShareABucketButNeverMatch) {
     tt_new_search(table);
     tt_store(table, key_at(6, 1), 2, 11, BOUND_EXACT, move_of(1));
     tt_store(table, key_at(6, 2), 2, 22, BOUND_EXACT, move_of(2));
-    EXPECT_EQ(tt_probe(table, key_at(6, 1))->score, 11);
-    EXPECT_EQ(tt_probe(table, key_at(6, 2))->score, 22);
-    EXPECT_EQ(tt_probe(table, key_at(6, 3)), nullptr);
+    EXPECT_EQ(table_entry(table, key_at(6, 1))->score, 11);
+    EXPECT_EQ(table_entry(table, key_at(6, 2))->score, 22);
+    EXPECT_FALSE(table_entry(table, key_at(6, 3)));
     // Only the low word picks the slot: the high word plays no part in the index.
-    EXPECT_EQ(tt_probe(table, key_at(6 + SIZE, 1)), nullptr);
+    EXPECT_FALSE(table_entry(table, key_at(6 + SIZE, 1)));
 }
 
 TEST_F(TableTest, LastHomeUsesTheSpareEntriesNotSlotZero) {
@@ -78,11 +92,10 @@ TEST_F(TableTest, LastHomeUsesTheSpareEntriesNotSlotZero) {
         tt_store(table, key_at(SIZE - 1, high), 5, 0, BOUND_EXACT, move_of(high));
     // An empty bucket fills from its far end: stale e2 first, then stale e1, then e0.
     for (uint32_t high = 1; high <= 3; ++high) {
-        TransEntry* e = tt_probe(table, key_at(SIZE - 1, high));
-        ASSERT_NE(e, nullptr);
-        EXPECT_EQ(e - table->entries, SIZE + 2 - high);
+        EXPECT_TRUE(table_entry(table, key_at(SIZE - 1, high)));
+        EXPECT_EQ(key_of(SIZE + 2 - high), key_at(SIZE - 1, high));
     }
-    EXPECT_EQ(table->entries[0].key_high, 0u);
+    EXPECT_EQ(key_of(0), 0u);
 }
 
 TEST_F(TableTest, ReplacementAmongCurrentEntries) {
@@ -118,9 +131,9 @@ TEST_F(TableTest, StaleEntriesAreReplacedFirst) {
     tt_new_search(table);
     for (const Case& c : cases) {
         fill_bucket(c.d0, c.d1, c.d2);
-        table->entries[4].generation = c.g0;
-        table->entries[5].generation = c.g1;
-        table->entries[6].generation = c.g2;
+        set_generation(4, c.g0);
+        set_generation(5, c.g1);
+        set_generation(6, c.g2);
         tt_store(table, key_at(4, 9), 5, 0, BOUND_EXACT, move_of(9));
         EXPECT_EQ(slot_of(key_at(4, 9)), c.replaced);
     }
@@ -130,40 +143,40 @@ TEST_F(TableTest, SameKeyIsOverwrittenInPlace) {
     tt_new_search(table);
     tt_new_search(table);
     fill_bucket(1, 1, 9);
-    table->entries[4].generation = 1; // e0 and e1 stale and shallow
-    table->entries[5].generation = 1;
+    set_generation(4, 1); // e0 and e1 stale and shallow
+    set_generation(5, 1);
     tt_store(table, key_at(4, 3), 2, 42, BOUND_UPPER, NULL_MOVE);
     EXPECT_EQ(slot_of(key_at(4, 3)), 2);
-    EXPECT_EQ(tt_probe(table, key_at(4, 3))->score, 42);
-    EXPECT_EQ(tt_probe(table, key_at(4, 3))->depth, 2); // a shallower result still replaces
+    EXPECT_EQ(table_entry(table, key_at(4, 3))->score, 42);
+    EXPECT_EQ(table_entry(table, key_at(4, 3))->depth, 2); // a shallower result still replaces
 }
 
 TEST_F(TableTest, ProbeRefreshesTheGeneration) {
     tt_new_search(table);
     fill_bucket(9, 9, 9);
     tt_new_search(table); // all three now stale
-    tt_probe(table, key_at(4, 3));
+    table_entry(table, key_at(4, 3));
     tt_store(table, key_at(4, 9), 1, 0, BOUND_EXACT, move_of(9));
     // e2 was refreshed by the probe, so the stale e1 goes.
     EXPECT_EQ(slot_of(key_at(4, 9)), 1);
-    EXPECT_NE(tt_probe(table, key_at(4, 3)), nullptr);
+    EXPECT_TRUE(table_entry(table, key_at(4, 3)));
 }
 
 TEST_F(TableTest, AfterTheGenerationWrapsEveryEntryIsStale) {
     for (int i = 0; i < 255; ++i)
         tt_new_search(table);
-    ASSERT_EQ(table->generation, 255);
+    ASSERT_EQ(table->generation.load(), 255);
     fill_bucket(9, 9, 9);
     tt_new_search(table);
-    ASSERT_EQ(table->generation, 0);
+    ASSERT_EQ(table->generation.load(), 0);
     tt_store(table, key_at(4, 9), 1, 0, BOUND_EXACT, move_of(9));
     EXPECT_EQ(slot_of(key_at(4, 9)), 2); // e2 stale although deeper
     // After the wrap, entries written in earlier generations must not look newer.
     tt_new_search(table);
-    ASSERT_EQ(table->generation, 1);
+    ASSERT_EQ(table->generation.load(), 1);
     fill_bucket(9, 9, 9);
     for (int j = 0; j < 3; ++j)
-        table->entries[4 + j].generation = 200;
+        set_generation(uint32_t(4 + j), 200);
     tt_store(table, key_at(4, 8), 1, 0, BOUND_EXACT, move_of(8));
     EXPECT_EQ(slot_of(key_at(4, 8)), 2);
 }
@@ -172,15 +185,15 @@ TEST_F(TableTest, NewSearchResetsTheStoreCount) {
     tt_new_search(table);
     tt_store(table, 5, 1, 0, BOUND_EXACT, NULL_MOVE);
     tt_store(table, 5, 1, 0, BOUND_EXACT, NULL_MOVE);
-    EXPECT_EQ(table->store_count, 2); // stores, not occupied entries
+    EXPECT_EQ(table->store_count.load(), 2); // stores, not occupied entries
     tt_new_search(table);
-    EXPECT_EQ(table->store_count, 0);
-    EXPECT_NE(tt_probe(table, 5), nullptr); // entries survive
+    EXPECT_EQ(table->store_count.load(), 0);
+    EXPECT_TRUE(table_entry(table, 5)); // entries survive
 }
 
 TEST(TableHashfull, PermilleOfStoresCappedAtOneThousand) {
     TransTable* table = tt_create(1048576);
-    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(table);
     struct Case {
         int64_t stores;
         int permille;
@@ -200,7 +213,7 @@ TEST(TableMissing, EveryOperationAcceptsNoTable) {
     tt_new_search(nullptr);
     tt_clear(nullptr);
     tt_destroy(nullptr);
-    EXPECT_EQ(tt_probe(nullptr, 1), nullptr);
+    EXPECT_FALSE(table_entry(nullptr, 1));
     EXPECT_EQ(tt_hashfull(nullptr), 0);
 }
 
@@ -211,8 +224,58 @@ TEST(TableClear, ZeroesAddressableEntriesAndKeepsSpares) {
         tt_store(table, key_at(3, high), 1, 1, BOUND_EXACT, NULL_MOVE);
     tt_clear(table);
     // The keys went to entries 5, 4 and 3; only entry 3 is addressable.
-    EXPECT_EQ(table->entries[3].key_high, 0u);
-    EXPECT_EQ(table->entries[4].key_high, 2u);
-    EXPECT_EQ(table->entries[5].key_high, 1u);
+    EXPECT_EQ(tt_read_slot(table, 3).key_high, 0u);
+    EXPECT_EQ(tt_read_slot(table, 4).key_high, 2u);
+    EXPECT_EQ(tt_read_slot(table, 5).key_high, 1u);
+    tt_destroy(table);
+}
+
+// Two workers storing into one slot at once may leave words of both: such an entry must
+// match neither key, whichever words were mixed.
+TEST(TableTorn, MixedWordsOfTwoStoresMatchNoKey) {
+    TransTable* table = tt_create(SIZE);
+    tt_new_search(table);
+    TransEntry a = {4, 1, move_of(1), 111, 3, BOUND_EXACT, 1};
+    TransEntry b = {4, 2, move_of(2), 222, 5, BOUND_LOWER, 1};
+    tt_write_slot(table, 4, a);
+    const TableSlot first = table->entries[4];
+    tt_write_slot(table, 4, b);
+    const TableSlot second = table->entries[4];
+    for (int mix = 1; mix < 7; ++mix) { // bit i set: word i from the first store
+        table->entries[4].check = (mix & 1 ? first : second).check;
+        table->entries[4].move  = (mix & 2 ? first : second).move;
+        table->entries[4].data  = (mix & 4 ? first : second).data;
+        EXPECT_FALSE(table_entry(table, key_at(4, 1))) << mix;
+        EXPECT_FALSE(table_entry(table, key_at(4, 2))) << mix;
+    }
+    tt_destroy(table);
+}
+
+// Workers hammering one small table: every hit is an entry one of them stored whole.
+TEST(TableTorn, ConcurrentStoresNeverYieldAMixedEntry) {
+    TransTable* table = tt_create(64);
+    tt_new_search(table);
+    auto work = [table](uint32_t seed) {
+        uint64_t x = seed * 0x9E3779B97F4A7C15ull + 1;
+        for (int i = 0; i < 200000; ++i) {
+            x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+            const uint64_t key = x & 0xFFFF00000000003Full; // few keys, many collisions
+            const uint32_t tag = uint32_t(key >> 32);
+            if (i & 1) {
+                tt_store(table, key, int(tag & 63), int32_t(tag), BOUND_EXACT, move_of(tag));
+                continue;
+            }
+            TransEntry e;
+            if (!tt_probe(table, key, &e) || key == 0) continue;
+            ASSERT_EQ(e.move, move_of(tag));
+            ASSERT_EQ(e.score, int32_t(tag));
+            ASSERT_EQ(e.depth, int(tag & 63));
+        }
+    };
+    std::vector<std::thread> workers;
+    for (uint32_t t = 1; t <= 4; ++t)
+        workers.emplace_back(work, t);
+    for (std::thread& w : workers)
+        w.join();
     tt_destroy(table);
 }
