@@ -144,11 +144,6 @@ void line_reader_wait(LineReader* reader, uint64_t* seen) {
     *seen = reader->arrivals;
 }
 
-bool line_reader_pending(LineReader* reader) {
-    std::lock_guard<std::mutex> hold(reader->lock);
-    return !reader->lines.empty() || reader->closed;
-}
-
 void line_reader_drop_after_end(LineReader* reader) {
     std::lock_guard<std::mutex> hold(reader->lock);
     if (reader->closed) reader->lines.clear();

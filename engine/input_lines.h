@@ -67,8 +67,6 @@ void line_reader_watch(LineReader* reader, LineWatch watch, uint64_t* seen);
 void line_reader_unwatch(LineReader* reader);
 // Blocks until something arrives after `*seen`, which it then moves on.
 void line_reader_wait(LineReader* reader, uint64_t* seen);
-// A line is queued, or input has ended.
-bool line_reader_pending(LineReader* reader);
 // Once input has ended nobody reads the answers: what is still queued is dropped.
 void line_reader_drop_after_end(LineReader* reader);
 

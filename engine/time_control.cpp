@@ -3,14 +3,9 @@
 
 #include <algorithm>
 
-#include "engine/input_lines.h"
 #include "engine/search_control.h"
 #include "search/search.h"
 #include "search/worker.h"
-
-// Lines already read ahead count as pending; end of input also counts, so the reader
-// finds out at once.
-int input_pending() { return line_reader_pending(standard_input()) ? 1 : 0; }
 
 void set_fixed_move_time(SearchWorker* worker, int32_t ms) {
     worker->clock.stop_test             = fixed_time_expired;
@@ -23,7 +18,6 @@ void set_clock_mode(SearchWorker* worker) {
 }
 
 void clear_stop_test(SearchWorker* worker) { worker->clock.stop_test = nullptr; }
-void set_input_stop(SearchWorker* worker) { worker->clock.stop_test = input_stop; }
 
 int64_t usable_clock_ms(int64_t remaining, int64_t overhead) {
     if (remaining <= 0) return 0;
@@ -56,7 +50,7 @@ int32_t moves_to_go_divisor(const SearchWorker* worker) {
 }
 
 int64_t usable_clock(const SearchWorker* worker) {
-    return usable_clock_ms(time_left(worker->clock.time, worker->root_side & 1),
+    return usable_clock_ms(time_left(worker->clock.time, worker->root_side),
                            worker->clock.time->move_overhead_ms);
 }
 
@@ -66,7 +60,7 @@ int64_t usable_clock(const SearchWorker* worker) {
 int64_t clock_budget(const SearchWorker* worker) {
     int64_t mtg = moves_to_go_divisor(worker);
     int64_t t   = usable_clock(worker);
-    int64_t inc = time_increment(worker->clock.time, worker->root_side & 1);
+    int64_t inc = time_increment(worker->clock.time, worker->root_side);
     int64_t b   = t / mtg;
     if (t > inc / 2) b += inc / 2;
     if (t > b + worker->clock.extra_time) b += worker->clock.extra_time;
@@ -100,13 +94,12 @@ int clock_time_expired(SearchWorker* worker) {
     bool first = worker->iterations_completed == 0;
     return deadline_passed(worker, first ? time_limit_ms(worker) : time_budget_ms(worker));
 }
-int input_stop(SearchWorker*) { return input_pending(); }
 
 namespace {
 
 // The side to move at the root borrows its increment and half the time spent so far.
 int32_t fail_low_time(SearchWorker* worker) {
-    return time_increment(worker->clock.time, worker->game.side_to_move >> 7) +
+    return time_increment(worker->clock.time, colour_index(worker->game.side_to_move)) +
            clock_elapsed_ms(&worker->clock) / 2;
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "board/board.h"
 #include "search/search_clock.h"
 
 struct SearchControl;
@@ -22,12 +23,12 @@ struct TimeControl {
     SearchControl* control;
 };
 
-// Colour-indexed reads of the clock fields (colour index 0 white, 1 black).
-inline int32_t time_left(const TimeControl* time, int colour) {
-    return colour ? time->black_time : time->white_time;
+// The clock fields of one colour.
+inline int32_t time_left(const TimeControl* time, Colour colour) {
+    return colour == BLACK ? time->black_time : time->white_time;
 }
-inline int32_t time_increment(const TimeControl* time, int colour) {
-    return colour ? time->black_increment : time->white_increment;
+inline int32_t time_increment(const TimeControl* time, Colour colour) {
+    return colour == BLACK ? time->black_increment : time->white_increment;
 }
 
 // Limits of a session that has seen no go yet.
@@ -40,18 +41,14 @@ void time_control_attach(TimeControl* time, SearchWorker* worker);
 // comes off the clock before any budget is planned.
 constexpr int32_t MOVE_OVERHEAD_MS = 50;
 
-int input_pending();
-
 // Fixed time: a movetime (or the default of a bare go). Clock mode: the clocks of the go
 // line, with fixed_move_time a movetime that caps the move (0 = none).
 void set_fixed_move_time(SearchWorker* worker, int32_t ms);
 void set_clock_mode(SearchWorker* worker);
 void clear_stop_test(SearchWorker* worker);
-void set_input_stop(SearchWorker* worker);
 
 int fixed_time_expired(SearchWorker* worker);
 int clock_time_expired(SearchWorker* worker);
-int input_stop(SearchWorker* worker);
 
 // The stop test of the selected time mode, also while a supervisor stands in stop_test.
 StopTest time_mode_test(const SearchWorker* worker);

@@ -38,7 +38,6 @@ TEST_F(Reader, NextLineInOrderThenEndOfInput) {
     EXPECT_EQ(line, "go depth 1");
     EXPECT_FALSE(line_reader_next(&reader, &line));
     EXPECT_FALSE(line_reader_next(&reader, &line));
-    EXPECT_TRUE(line_reader_pending(&reader)); // the end counts: no one waits for it
 }
 
 TEST_F(Reader, OverLongLineIsMarkedCutAndItsTailDropped) {
