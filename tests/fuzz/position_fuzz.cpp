@@ -27,7 +27,7 @@ UciSession* fuzz_session() {
         if (null >= 0) dup2(null, 1);
         UciSession s{};
         s.table_entries = 4096;
-        s.worker        = session_new_game(&s);
+        session_new_game(&s);
         return s;
     }();
     return &session;
