@@ -13,7 +13,14 @@ constexpr int BISHOP = 0x04;
 constexpr int ROOK   = 0x08;
 constexpr int QUEEN  = 0x10;
 constexpr int KING   = 0x20;
-enum PieceIndex : int { PAWN_INDEX, KNIGHT_INDEX, BISHOP_INDEX, ROOK_INDEX, QUEEN_INDEX, KING_INDEX };
+enum PieceIndex : int {
+    PAWN_INDEX,
+    KNIGHT_INDEX,
+    BISHOP_INDEX,
+    ROOK_INDEX,
+    QUEEN_INDEX,
+    KING_INDEX
+};
 
 // A colour is written two ways, each with its own type so that one cannot be passed for the
 // other: a Colour indexes the per-colour arrays (0 white, 1 black); a ColourBit is what piece

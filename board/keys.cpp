@@ -1,6 +1,8 @@
 // Zobrist keys: fixed pseudo-random values (splitmix64, seed 0x5465726E2D6B6579).
 #include "board/board.h"
 
+// Four keys a line, square 0 first: kept as generated.
+// clang-format off
 extern constexpr uint64_t piece_keys[2][6][64] = {
     {
         {   // white pawn
@@ -251,3 +253,4 @@ extern constexpr uint64_t ep_keys[64] = {
     0x0000000000000000ULL, 0x0000000000000000ULL, 0x0000000000000000ULL, 0x0000000000000000ULL,
     0x0000000000000000ULL, 0x0000000000000000ULL, 0x0000000000000000ULL, 0x0000000000000000ULL,
 };
+// clang-format on

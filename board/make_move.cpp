@@ -15,9 +15,9 @@ inline uint32_t remove_victim(const Board* old, Board* b, int square, uint64_t& 
     for (int i = 0; i < 6; ++i)
         type |= uint32_t((old->piece_bb[i] >> square) & 1) << i;
     if (!type) return 0;
-    Bitboard bit = 1ull << square;
+    Bitboard bit  = 1ull << square;
     Colour colour = Colour((old->colour_bb[1] >> square) & 1);
-    int index    = __builtin_ctz(type);
+    int index     = __builtin_ctz(type);
     b->piece_bb[index] &= ~bit;
     b->colour_bb[colour] &= ~bit;
     b->unmoved &= ~bit;
@@ -66,7 +66,7 @@ inline void record_position(Game* game, Board* b, uint32_t word0, uint32_t word1
     game->move_history[ply]       = {word0, word1};
     game->ply_count               = ply + 1;
     game->halfmove_clock[ply + 1] = uint8_t((game->halfmove_clock[ply] + 1) & -int(!irreversible));
-    game->side_to_move = colour_bit_other(game->side_to_move);
+    game->side_to_move            = colour_bit_other(game->side_to_move);
     game_repetition_slot(game, hash) += 1;
 }
 

@@ -10,11 +10,10 @@
 #include "engine/uci.h"
 
 static int usage() {
-    std::fprintf(stderr,
-                 "usage: tern                         UCI engine on stdin/stdout\n"
-                 "       tern perft [--make] \"<FEN>\" <depth>\n"
-                 "       tern bench [depth] [threads]\n"
-                 "       tern eval \"<FEN>\"\n");
+    std::fprintf(stderr, "usage: tern                         UCI engine on stdin/stdout\n"
+                         "       tern perft [--make] \"<FEN>\" <depth>\n"
+                         "       tern bench [depth] [threads]\n"
+                         "       tern eval \"<FEN>\"\n");
     return 2;
 }
 

@@ -24,10 +24,10 @@ bool replace_file(const char* file_name, const std::string& text) {
     char temporary[MAX_PATH];
     HANDLE file = INVALID_HANDLE_VALUE;
     for (unsigned attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
-        std::snprintf(temporary, sizeof temporary, "%s.%lu.%u", file_name,
-                      GetCurrentProcessId(), attempt);
-        file = CreateFileA(temporary, GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+        std::snprintf(temporary, sizeof temporary, "%s.%lu.%u", file_name, GetCurrentProcessId(),
+                      attempt);
+        file = CreateFileA(temporary, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
     }
     if (file == INVALID_HANDLE_VALUE) return false;
     DWORD written = 0;

@@ -8,7 +8,7 @@
 
 std::string position_snapshot_text(const Game* game) {
     const Board* board = game->current_board;
-    std::string text = fen_placement(board);
+    std::string text   = fen_placement(board);
     text += game->side_to_move ? " b" : " w";
     // Castling is written as KQkq whatever the rights; the other fields describe the board.
     text += " KQkq";

@@ -36,7 +36,9 @@ inline int pop_low(Bitboard& bb) {
 inline Bitboard forward(Bitboard bb, Colour colour) { return colour == WHITE ? bb << 8 : bb >> 8; }
 
 // Rank counted from the colour's own back rank.
-inline int relative_rank(int sq, Colour colour) { return colour == WHITE ? sq >> 3 : 7 - (sq >> 3); }
+inline int relative_rank(int sq, Colour colour) {
+    return colour == WHITE ? sq >> 3 : 7 - (sq >> 3);
+}
 
 // Centralisation: W[file] + W[rank], W = 0 2 4 6 6 4 2 0.
 constexpr int centre_weight[8] = {0, 2, 4, 6, 6, 4, 2, 0};

@@ -144,7 +144,7 @@ bool lone_king_rules(const Board* board, Colour side, int32_t* score) {
 
 int32_t unstoppable_passers(const Board* board, const PawnRecord* record, Colour side,
                             Colour passer_side) {
-    Colour defender       = colour_other(passer_side);
+    Colour defender    = colour_other(passer_side);
     Bitboard far_ranks = passer_side == WHITE ? rank_set(5) | rank_set(6) | rank_set(7)
                                               : rank_set(2) | rank_set(1) | rank_set(0);
     Bitboard runners   = record->connected_passed & board->colour_bb[passer_side] & far_ranks;
@@ -166,7 +166,7 @@ int32_t unstoppable_passers(const Board* board, const PawnRecord* record, Colour
 int32_t pawn_race(const Board* board, const PawnRecord* record, Colour side) {
     Bitboard kings_and_pawns = board->piece_bb[PAWN_INDEX] | board->piece_bb[KING_INDEX];
     if (board_occupied(board) & ~kings_and_pawns) return 0;
-    Colour other      = colour_other(side);
+    Colour other   = colour_other(side);
     int own_king   = bit_low(board_pieces(board, side, KING_INDEX));
     int their_king = bit_low(board_pieces(board, other, KING_INDEX));
     int32_t score  = 0;

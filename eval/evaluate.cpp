@@ -45,7 +45,7 @@ constexpr Bitboard BLACK_SPACE = named_bit("d5") | named_bit("e5") | 0x00000000F
 // Everything the terms need to know about the position, counted once.
 struct Material {
     Colour s, o; // side to move, opponent
-    int sign;   // +1 / -1
+    int sign;    // +1 / -1
     int pawns[2], knights[2], bishops[2], rooks[2], queens[2];
     int minors[2], heavy[2], pieces[2];
     int phase;
@@ -223,8 +223,9 @@ void prefetch_tables(const Evaluator* eval, const Board* b, const Material& m) {
     table_cache_prefetch(eval->table_caches[KING_TABLES], king_table_key(b, m.phase));
     if (b->piece_bb[ROOK_INDEX])
         table_cache_prefetch(eval->table_caches[ROOK_TABLES],
-                       rook_table_key(b, m.kings[WHITE], m.kings[BLACK]));
-    if (b->piece_bb[KNIGHT_INDEX]) table_cache_prefetch(eval->table_caches[KNIGHT_TABLES], b->pawn_key);
+                             rook_table_key(b, m.kings[WHITE], m.kings[BLACK]));
+    if (b->piece_bb[KNIGHT_INDEX])
+        table_cache_prefetch(eval->table_caches[KNIGHT_TABLES], b->pawn_key);
     if (b->piece_bb[BISHOP_INDEX])
         table_cache_prefetch(eval->table_caches[BISHOP_TABLES], bishop_table_key(b));
 }

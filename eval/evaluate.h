@@ -27,4 +27,5 @@ struct EvalTrace {
     int32_t count;
     const char* exit; // the rule that returned early, or null after the full sum
 };
-int32_t evaluate_traced(Evaluator* eval, ColourBit colour, int32_t alpha, int32_t beta, EvalTrace* trace);
+int32_t evaluate_traced(Evaluator* eval, ColourBit colour, int32_t alpha, int32_t beta,
+                        EvalTrace* trace);

@@ -5,7 +5,6 @@
 
 namespace {
 
-
 Bitboard fill_file(Bitboard b) { return north_fill(south_fill(b)); }
 // The squares on the files left and right of each square, same rank.
 Bitboard sides(Bitboard b) { return ((b << 1) & ~FILE_A) | ((b >> 1) & ~FILE_H); }
@@ -122,7 +121,8 @@ constexpr int PASSED_EG[8] = {0, 10, 20, 30, 40, 50, 70, 70};
 void score_passers(PawnRecord* record, Bitboard white_passed, Bitboard black_passed) {
     int mg = 0, eg = 0;
     for (int rank = 0; rank < 8; ++rank) {
-        int n = bit_count(white_passed & rank_set(rank)) - bit_count(black_passed & rank_set(7 - rank));
+        int n =
+            bit_count(white_passed & rank_set(rank)) - bit_count(black_passed & rank_set(7 - rank));
         mg += n * PASSED_MG[rank];
         eg += n * PASSED_EG[rank];
     }

@@ -98,7 +98,7 @@ Bitboard at_most_three_jumps_into(Bitboard set) {
 
 void knight_table_build(int8_t table[64], const Board* board, const PawnRecord* record,
                         Colour colour) {
-    Colour enemy          = colour_other(colour);
+    Colour enemy       = colour_other(colour);
     Bitboard own       = pawns_of(board, colour);
     Bitboard theirs    = pawns_of(board, enemy);
     Bitboard outposts  = colour == WHITE ? record->white_outposts : record->black_outposts;
@@ -144,7 +144,8 @@ Bitboard back_right(Bitboard bb, Colour colour) {
 }
 
 // Each pawn's square once per backward diagonal, and the next `length` squares on each.
-void shade_backward_diagonals(int8_t table[64], Bitboard pawns, Colour colour, int length, int delta) {
+void shade_backward_diagonals(int8_t table[64], Bitboard pawns, Colour colour, int length,
+                              int delta) {
     for (Bitboard set = pawns; set;)
         add8(table[pop_low(set)], 2 * delta);
     Bitboard left = pawns, right = pawns;
@@ -328,8 +329,8 @@ const PieceTableEntry* tables_for(TableCache* cache, uint64_t key, Build build) 
 
 // The side scores run twice per evaluation and are inlined into their callers.
 [[gnu::always_inline]] inline int32_t bishop_side_score(const Board* board, const int8_t table[64],
-                                                        Colour colour, Bitboard occ, Bitboard& attacks,
-                                                        Bitboard& xrays) {
+                                                        Colour colour, Bitboard occ,
+                                                        Bitboard& attacks, Bitboard& xrays) {
     Bitboard bishops = board_pieces(board, colour, BISHOP_INDEX);
     int32_t sum      = 0;
     Bitboard seen = 0, behind = 0;

@@ -17,7 +17,8 @@ inline int pawn_push_extension(const Board* board, Move move, int depth) {
 
 // Decided before the move is made, for moves after the first that are not extended.
 inline int late_move_reduction(const NodeContext& node, Move move, int32_t ordering_score) {
-    if (ordering_score >= 1000 || node.mate_threat || node.depth <= 2 * ONE_PLY || move_is_null(node.last))
+    if (ordering_score >= 1000 || node.mate_threat || node.depth <= 2 * ONE_PLY ||
+        move_is_null(node.last))
         return 0;
     bool gentle =
         node.pv_node || move_is_promotion(move) || move_is_capture(move) || node.prev_in_check;

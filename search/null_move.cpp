@@ -43,7 +43,7 @@ void make_null_move(SearchWorker* worker) {
     Board* next                          = worker->game.current_board + 1;
     *next                                = *worker->game.current_board;
     worker->game.current_board           = next;
-    worker->game.side_to_move = colour_bit_other(worker->game.side_to_move);
+    worker->game.side_to_move            = colour_bit_other(worker->game.side_to_move);
     next->hash_key ^= side_key;
     ++game_repetition_slot(&worker->game, next->hash_key);
 }
@@ -63,17 +63,17 @@ NullMoveResult try_null_move(SearchWorker* worker, const NodeContext& node, bool
 
     make_null_move(worker);
     // The pass costs three plies below six plies of depth, four from six on.
-    int32_t s =
-        node.depth >= 6 * ONE_PLY
-            ? -search(worker, node.horizon - 3 * ONE_PLY, node.depth - 4 * ONE_PLY, -node.beta,
-                      -node.beta + 1)
-            : -search(worker, node.horizon - 2 * ONE_PLY, node.depth - 3 * ONE_PLY, -node.beta,
-                      -node.beta + 1);
+    int32_t s = node.depth >= 6 * ONE_PLY
+                    ? -search(worker, node.horizon - 3 * ONE_PLY, node.depth - 4 * ONE_PLY,
+                              -node.beta, -node.beta + 1)
+                    : -search(worker, node.horizon - 2 * ONE_PLY, node.depth - 3 * ONE_PLY,
+                              -node.beta, -node.beta + 1);
     take_back_null_move(worker);
 
     if (s >= node.beta && s >= -MATE_BOUND && s <= MATE_BOUND) {
         if (!worker->abort_flag)
-            tt_store(worker->trans_table, node.key, node.depth / ONE_PLY, s, BOUND_LOWER, NULL_MOVE);
+            tt_store(worker->trans_table, node.key, node.depth / ONE_PLY, s, BOUND_LOWER,
+                     NULL_MOVE);
         result.cutoff = true;
         result.score  = s;
         return result;

@@ -93,7 +93,7 @@ NodeMoves node_moves(const SearchWorker* worker, int ply, Move hash_move, Move l
 
 int32_t base_score(const SearchWorker* worker, Move move) {
     const Colour colour = move_colour(move);
-    const int piece  = type_to_index[move_piece(move)];
+    const int piece     = type_to_index[move_piece(move)];
     const int from = move_from(move), to = move_to(move);
     const int8_t(&order)[64] = ordering_tables.value[piece][colour];
     const int8_t(&root)[64]  = worker->eval.root_eval_tables[piece][colour];
@@ -102,8 +102,8 @@ int32_t base_score(const SearchWorker* worker, Move move) {
 
 // Rules 8a to 8g: moves that are neither tactical nor hash, mate or ply killers.
 int32_t quiet_score(const SearchWorker* worker, const NodeMoves& node, Move move) {
-    const uint64_t m  = packed(move);
-    const bool castle = move_is_castle(move);
+    const uint64_t m    = packed(move);
+    const bool castle   = move_is_castle(move);
     const Colour colour = move_colour(move);
     // Most quiet moves match nothing: their ranks alone decide.
     if (m != node.counter && m != node.followup && m != node.killer1_up && m != node.killer2_up &&

@@ -184,7 +184,7 @@ const char* score_field(int32_t score, char* buffer) {
     // Odd plies are the mates the side to move gives, even ones those it suffers.
     const int32_t distance =
         score > 0 ? std::max(0, MATE_SCORE - score) : std::max(0, MATE_SCORE + score);
-    const int moves        = score > 0 ? (distance + 1) / 2 : -(distance / 2);
+    const int moves = score > 0 ? (distance + 1) / 2 : -(distance / 2);
     std::snprintf(buffer, SCORE_FIELD_SIZE, "mate %d", moves);
     return buffer;
 }

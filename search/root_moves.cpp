@@ -62,10 +62,11 @@ int prepare_root_moves(SearchWorker* worker, RootMoves* root, const TransEntry* 
     int legal                 = list.count;
 
     for (int i = 0; i < list.count; ++i) {
-        const Move move   = list.moves[i];
-        root->order[i]    = i;
-        root->nodes[i]    = 0;
-        const int32_t e   = evaluate(&worker->eval, worker->game.side_to_move, -FULL_WINDOW, FULL_WINDOW);
+        const Move move = list.moves[i];
+        root->order[i]  = i;
+        root->nodes[i]  = 0;
+        const int32_t e =
+            evaluate(&worker->eval, worker->game.side_to_move, -FULL_WINDOW, FULL_WINDOW);
         root->estimate[i] = e;
         if (!move_is_legal(&worker->game, move)) {
             root->key[i]   = ROOT_ILLEGAL;

@@ -101,7 +101,8 @@ bool search_first_move(SearchWorker* worker, NodeContext& node, MoveLoop& loop) 
         return false;
     }
     count_node(worker);
-    int32_t s = -search(worker, node.horizon + ext, node.depth - ONE_PLY + ext, -node.beta, -node.alpha);
+    int32_t s =
+        -search(worker, node.horizon + ext, node.depth - ONE_PLY + ext, -node.beta, -node.alpha);
     take_back(&worker->game);
     s = mate_step(s);
     if (s < -MATE_SCORE) s = -MATE_SCORE;
@@ -139,7 +140,8 @@ LaterMove search_later_move(SearchWorker* worker, NodeContext& node, MoveLoop& l
     int32_t s;
     if (move_is_futile(node, gives_check, ext)) {
         s = -search(worker, horizon, futility_depth(depth), -(alpha + 1), -alpha);
-        if (alpha < s && s < beta) s = -search(worker, horizon, depth - ONE_PLY, -(alpha + 1), -alpha);
+        if (alpha < s && s < beta)
+            s = -search(worker, horizon, depth - ONE_PLY, -(alpha + 1), -alpha);
     } else {
         s = -search(worker, horizon + ext, depth - ONE_PLY + ext, -(alpha + 1), -alpha);
     }
@@ -219,7 +221,8 @@ int32_t search_moves(SearchWorker* worker, NodeContext& node, Move hash_move, bo
     ply_slot(worker->best_move, node.ply) = loop.best_move;
     if (loop.legal > 0 && !worker->abort_flag) {
         Move table_move = loop.bound == BOUND_UPPER ? NULL_MOVE : loop.best_move;
-        tt_store(worker->trans_table, node.key, node.depth / ONE_PLY, loop.best, loop.bound, table_move);
+        tt_store(worker->trans_table, node.key, node.depth / ONE_PLY, loop.best, loop.bound,
+                 table_move);
     }
     return loop.best;
 }

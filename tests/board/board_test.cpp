@@ -12,7 +12,8 @@ TEST(Board, StartPositionFields) {
     EXPECT_EQ(b.in_check, 0);
     EXPECT_EQ(b.castled[0] | b.castled[1], 0);
     uint64_t pawns = 0;
-    for (int sq = 8; sq < 16; ++sq) pawns ^= piece_keys[0][PAWN_INDEX][sq] ^ piece_keys[1][PAWN_INDEX][sq + 40];
+    for (int sq = 8; sq < 16; ++sq)
+        pawns ^= piece_keys[0][PAWN_INDEX][sq] ^ piece_keys[1][PAWN_INDEX][sq + 40];
     EXPECT_EQ(b.pawn_key, pawns);
     Board copy = b;
     recount_material(&copy);

@@ -184,7 +184,7 @@ TEST(MakeMove, PerftWalkKeepsIncrementalStateExact) {
     };
     struct Walk {
         static void run(TestGame& game, int depth, int* failures) {
-            MoveList list = game.moves();
+            MoveList list   = game.moves();
             ColourBit mover = game.state->side_to_move;
             for (int i = 0; i < list.count && *failures < 5; ++i) {
                 make_move(game.state, list.moves[i]);

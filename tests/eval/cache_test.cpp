@@ -24,7 +24,6 @@ TEST(CacheTest, NullCachesAreAccepted) {
     pawn_cache_prefetch(nullptr, 5);
     table_cache_destroy(nullptr);
     pawn_cache_destroy(nullptr);
-
 }
 
 TEST(CacheTest, FreshCachesHitNoKey) {
@@ -62,8 +61,9 @@ TEST(TableMemoryTest, FreshMemoryIsZeroAfterAnEarlierTableWasReturned) {
 TEST(CacheTest, StoreThenProbeReturnsTheStoredTables) {
     TableCache* cache     = table_cache_create(65536);
     PieceTableEntry entry = make_entry(0x123456789abcdefull, -7);
-    *table_cache_slot(cache, entry.key) = entry; // as a build on a miss stores it
-    const PieceTableEntry* found = table_cache_probe(cache, entry.key);
+    // Stored as a build on a miss stores it.
+    *table_cache_slot(cache, entry.key) = entry;
+    const PieceTableEntry* found        = table_cache_probe(cache, entry.key);
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(std::memcmp(found, &entry, sizeof entry), 0);
     EXPECT_EQ(found, &cache->entries[0xbcdef & 0xffff]);

@@ -280,7 +280,8 @@ TEST_F(EndgameTest, ColourMirrorGivesTheSameAnswers) {
         EXPECT_EQ(final_a ? a : NONE, final_b ? b : NONE);
         EXPECT_EQ(few_piece_scaling(&board, side, score),
                   few_piece_scaling(&mirror, colour_other(side), score));
-        EXPECT_EQ(pawn_race(&board, &record, side), pawn_race(&mirror, &mirror_record, colour_other(side)));
+        EXPECT_EQ(pawn_race(&board, &record, side),
+                  pawn_race(&mirror, &mirror_record, colour_other(side)));
         for (Colour passers : COLOURS)
             EXPECT_EQ(unstoppable_passers(&board, &record, side, passers),
                       unstoppable_passers(&mirror, &mirror_record, colour_other(side),

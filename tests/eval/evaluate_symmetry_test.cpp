@@ -55,7 +55,8 @@ EvalTrace trace_line(const Board& root, const Board& current, ColourBit side, in
     state->game.side_to_move      = side;
     EvalTrace trace;
     *score = evaluate_traced(&state->eval, side, -FULL_WINDOW, FULL_WINDOW, &trace);
-    EXPECT_EQ(evaluate(&state->eval, side, -FULL_WINDOW, FULL_WINDOW), *score) << "trace changed the result";
+    EXPECT_EQ(evaluate(&state->eval, side, -FULL_WINDOW, FULL_WINDOW), *score)
+        << "trace changed the result";
     return trace;
 }
 

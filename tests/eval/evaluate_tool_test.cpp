@@ -1,7 +1,6 @@
 // `tern eval "<FEN>"` from the outside: the printed result and its robustness.
 #include <gtest/gtest.h>
 
-
 #include <string>
 
 #include "support/tool_run.h"

@@ -160,10 +160,10 @@ TEST(PieceTermsTest, RookScores) {
         {"Ke2 Ra1 Ra8 na4 ke7", (25 + 10 - 7) + (25 + 11 - 7)},
     };
     for (const RookScoreCase& c : cases) {
-        EvalGame* state     = state_with_board(board_from(c.pieces), WHITE_BIT);
-        const Board* b      = state->game.current_board;
-        int kings[2]        = {kings_of(*b, WHITE), kings_of(*b, BLACK)};
-        Bitboard attacks[2] = {};
+        EvalGame* state          = state_with_board(board_from(c.pieces), WHITE_BIT);
+        const Board* b           = state->game.current_board;
+        int kings[2]             = {kings_of(*b, WHITE), kings_of(*b, BLACK)};
+        Bitboard attacks[2]      = {};
         const PawnRecord* record = pawn_structure(state->eval.pawn_cache, b);
         EXPECT_EQ(rook_terms(&state->eval, record, kings, attacks), c.score) << c.pieces;
         // A cache hit gives the same score.
@@ -173,8 +173,8 @@ TEST(PieceTermsTest, RookScores) {
 
 TEST(PieceTermsTest, KnightAndBishopScoresAndAttackSets) {
     init_tables();
-    EvalGame* state          = state_with_board(board_from("Ke1 Nd4 Bc1 Pe4 pe5 ke8 nb8"), WHITE_BIT);
-    const Board* b           = state->game.current_board;
+    EvalGame* state = state_with_board(board_from("Ke1 Nd4 Bc1 Pe4 pe5 ke8 nb8"), WHITE_BIT);
+    const Board* b  = state->game.current_board;
     const PawnRecord* record = pawn_structure(state->eval.pawn_cache, b);
     AttackSets a{};
 

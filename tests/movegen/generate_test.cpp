@@ -197,15 +197,16 @@ TEST(Generate, TacticalListEqualsCapturesThenPushPromotions) {
     for (std::string line; std::getline(epd, line);) {
         game.set_fen_marking_check(line.substr(0, line.find(';')).c_str());
         std::function<void(int)> walk = [&](int depth) {
-            const Board* b = game.board();
+            const Board* b   = game.board();
             ColourBit colour = game.state->side_to_move;
             if (!b->in_check) {
                 MoveList expected{}, list{};
                 Bitboard empty_ends = ~board_occupied(b) & (RANK_1 | RANK_8);
-                generate_moves(&expected, b, ~0ull, b->colour_bb[colour_other(colour_index(colour))], colour,
+                generate_moves(&expected, b, ~0ull,
+                               b->colour_bb[colour_other(colour_index(colour))], colour,
                                PROMOTE_QUEEN);
-                generate_moves(&expected, b, board_pieces(b, colour_index(colour), PAWN_INDEX), empty_ends,
-                               colour, PROMOTE_QUEEN);
+                generate_moves(&expected, b, board_pieces(b, colour_index(colour), PAWN_INDEX),
+                               empty_ends, colour, PROMOTE_QUEEN);
                 generate_tactical(&list, b, colour);
                 auto words = [](const MoveList& l) {
                     std::vector<uint64_t> w;

@@ -17,12 +17,8 @@ constexpr int PROMPT_MS = 3000;
 // status 0 at once; lines still queued are dropped.
 TEST(SearchInput, EndOfInputEndsEveryKindOfSearch) {
     const char* const searches[] = {
-        "go depth 60",
-        "go movetime 600000",
-        "go nodes 1000000000000",
-        "go infinite",
-        "go ponder",
-        "go wtime 600000 btime 600000 movestogo 1",
+        "go depth 60", "go movetime 600000", "go nodes 1000000000000",
+        "go infinite", "go ponder",          "go wtime 600000 btime 600000 movestogo 1",
     };
     for (const char* go : searches) {
         EngineProcess engine;
@@ -89,7 +85,8 @@ TEST(SearchInput, StopAndIsreadyAreAnsweredBehindQueuedGos) {
 TEST(SearchInput, ClockBindsEveryGoThatCarriesIt) {
     EngineProcess engine;
     engine.send("position startpos moves e2e4 d7d6 d2d4 g8f6 b1c3");
-    for (const char* go : {"go wtime 300 btime 300 depth 30", "go wtime 300 btime 300 nodes 900000000"}) {
+    for (const char* go :
+         {"go wtime 300 btime 300 depth 30", "go wtime 300 btime 300 nodes 900000000"}) {
         engine.send(go);
         std::vector<std::string> lines = engine.read_until("bestmove", PROMPT_MS);
         ASSERT_FALSE(lines.empty()) << go;

@@ -110,9 +110,11 @@ TEST(SloppyInput, IllegalMovesEndAMoveList) {
         {"position fen 8/8/8/K2pP2r/8/8/8/7k w - d6 moves e5d6",
          "8/8/8/K2pP2r/8/8/8/7k w KQkq d6\n"},
         // Castling out of check.
-        {"position fen 4k3/4r3/8/8/8/8/8/4K2R w K - moves e1g1", "4k3/4r3/8/8/8/8/8/4K2R w KQkq -\n"},
+        {"position fen 4k3/4r3/8/8/8/8/8/4K2R w K - moves e1g1",
+         "4k3/4r3/8/8/8/8/8/4K2R w KQkq -\n"},
         // Castling through an attacked square.
-        {"position fen 4k3/5r2/8/8/8/8/8/4K2R w K - moves e1g1", "4k3/5r2/8/8/8/8/8/4K2R w KQkq -\n"},
+        {"position fen 4k3/5r2/8/8/8/8/8/4K2R w K - moves e1g1",
+         "4k3/5r2/8/8/8/8/8/4K2R w KQkq -\n"},
     };
     EngineProcess engine;
     for (const Case& c : cases) {
@@ -126,8 +128,8 @@ TEST(SloppyInput, IllegalMovesEndAMoveList) {
     engine.send("go depth 3");
     std::vector<std::string> lines = engine.read_until("bestmove");
     ASSERT_FALSE(lines.empty());
-    EXPECT_TRUE(legal_moves("4k3/4r3/8/8/8/8/4N3/4K3 w - - 0 1")
-                    .count(parse_bestmove(lines.back()).best))
+    EXPECT_TRUE(
+        legal_moves("4k3/4r3/8/8/8/8/4N3/4K3 w - - 0 1").count(parse_bestmove(lines.back()).best))
         << lines.back();
 }
 

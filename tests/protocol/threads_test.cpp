@@ -28,7 +28,7 @@ TEST(Threads, InfiniteAndPonderSearchesEndOnStopAndPonderhitAnsweringIsready) {
     for (const char* go : {"go infinite", "go ponder wtime 3000 btime 3000"}) {
         EngineProcess engine;
         start_with_threads(engine, go);
-        auto sent = SteadyClock::now();
+        auto sent  = SteadyClock::now();
         auto ready = engine.sync(PROMPT_MS);
         ASSERT_TRUE(ready) << "isready unanswered during the search";
         EXPECT_FALSE(any_starts_with(*ready, "bestmove")) << go;

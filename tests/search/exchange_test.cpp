@@ -15,11 +15,11 @@ namespace {
 // rather than looked up from the square as the exchange does it.
 Bitboard square_attackers(const Board* board, int square) {
     const Bitboard occupied = board_occupied(board), target = 1ull << square;
-    Bitboard found          = 0;
+    Bitboard found = 0;
     for (Bitboard set = occupied & ~target; set; set &= set - 1) {
-        const int from   = __builtin_ctzll(set);
-        const int piece  = board_piece_at(board, from);
-        Bitboard reach   = 0;
+        const int from  = __builtin_ctzll(set);
+        const int piece = board_piece_at(board, from);
+        Bitboard reach  = 0;
         switch (piece & 0x3F) {
         case PAWN:
             reach = pawn_attack_table[piece >> 7][from];
@@ -181,7 +181,8 @@ TEST_F(ExchangeTest, MatchesTheExchangePlayedOnABoardCopy) {
                 }
                 if (depth == 0) continue;
                 make_move(&worker->game, m);
-                if (!king_attacked(worker->game.current_board, colour_bit_other(worker->game.side_to_move)))
+                if (!king_attacked(worker->game.current_board,
+                                   colour_bit_other(worker->game.side_to_move)))
                     walk(depth - 1);
                 take_back(&worker->game);
             }

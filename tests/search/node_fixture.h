@@ -66,9 +66,10 @@ class SearchGame {
 
     // The FEN reader leaves in_check 0; a position played into check would have it set.
     void mark_check() {
-        Board* b    = worker->game.current_board;
-        int king    = bit_high(board_pieces(b, colour_index(worker->game.side_to_move), KING_INDEX));
-        b->in_check = uint8_t(square_attacked(b, king, colour_bit_other(worker->game.side_to_move)));
+        Board* b = worker->game.current_board;
+        int king = bit_high(board_pieces(b, colour_index(worker->game.side_to_move), KING_INDEX));
+        b->in_check =
+            uint8_t(square_attacked(b, king, colour_bit_other(worker->game.side_to_move)));
     }
 
     int32_t eval() { return evaluate(&worker->eval, worker->game.side_to_move, -FULL, FULL); }
@@ -82,4 +83,3 @@ inline std::string uci_text(Move m) {
     char buffer[8];
     return move_uci(m, buffer);
 }
-

@@ -11,6 +11,10 @@
 #include "support/captured_output.h"
 
 namespace {
+std::string& diagnostic_out = captured_text(CAPTURED_DIAGNOSTIC);
+std::string& uci_out        = captured_text(CAPTURED_UCI);
+std::string& log_out        = captured_text(CAPTURED_LOG);
+
 const char* const START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
 struct OutputTest : GameFixture {
@@ -75,18 +79,17 @@ TEST_F(OutputTest, UciLinesOfASearch) {
     ReportLine lines[2]              = {{99997, 1, {e4}}, {-20, 2, {d4, e4}}};
     output_lines(worker, 1, lines, 2);
     output_currmove(worker, promotion, 7);
-    expect_match(captured_text(CAPTURED_UCI),
+    expect_match(uci_out,
                  "info depth 1 seldepth 1 multipv 1 score mate 2 nodes 12345678901 nps 61\\d{8} "
                  "time 20\\d\\d hashfull 500 pv e2e4\n"
                  "info depth 1 seldepth 1 multipv 2 score cp -20 nodes 12345678901 nps 61\\d{8} "
                  "time 20\\d\\d hashfull 500 pv d2d4 e2e4\n"
                  "info currmove e7e8q currmovenumber 7\n");
-    captured_text(CAPTURED_UCI).clear();
+    uci_out.clear();
     output_no_legal_move(worker, true);
     output_no_legal_move(worker, false);
     output_mate_repetition(worker);
-    expect_match(captured_text(CAPTURED_UCI),
-                 "info depth 0 score mate 0\ninfo depth 0 score cp 0\ninfo string .*\n");
+    expect_match(uci_out, "info depth 0 score mate 0\ninfo depth 0 score cp 0\ninfo string .*\n");
 }
 
 TEST_F(OutputTest, IterationLinesOnAllThreeChannels) {
@@ -110,11 +113,11 @@ TEST_F(OutputTest, IterationLinesOnAllThreeChannels) {
     ReportLine line               = {-15, 3, {e4, e5, promotion}};
     output_first_estimate(worker, &root);
     output_iteration(worker, &root, 2, index_of(e4), &line, 1);
-    expect_match(captured_text(CAPTURED_UCI), "info depth 3 seldepth 9 multipv 1 score cp -15 nodes 4000 nps \\d+ "
-                             "time \\d+ hashfull 0 pv e2e4 e7e5 b7a8q\n");
-    expect_match(captured_text(CAPTURED_LOG), "3 -15 \\d+ 4000 e4 e5 bxa8Q \n");
+    expect_match(uci_out, "info depth 3 seldepth 9 multipv 1 score cp -15 nodes 4000 nps \\d+ "
+                          "time \\d+ hashfull 0 pv e2e4 e7e5 b7a8q\n");
+    expect_match(log_out, "3 -15 \\d+ 4000 e4 e5 bxa8Q \n");
     // The depth-1 line shows the first move's estimate (zero here) and no line yet.
-    expect_match(captured_text(CAPTURED_DIAGNOSTIC),
+    expect_match(diagnostic_out,
                  "\\[ 1\\]   \\+0\\.00 +\\d+\\.\\d\\d     4000   \\(EBR =  0\\.00\\)     0 / 0 "
                  "\\S+ +\n"
                  "\\[ 3\\]   -0\\.15 +\\d+\\.\\d\\d     4000   \\(EBR = +\\d+\\.\\d\\d\\)     "
@@ -148,12 +151,12 @@ TEST_F(OutputTest, RootMoveChangeLinesFromIterationTwo) {
         {2, other, 100, 100, ""}, // no better than the best: nothing to say
     };
     for (const Case& c : cases) {
-        captured_text(CAPTURED_DIAGNOSTIC).clear();
+        diagnostic_out.clear();
         output_root_move_change(worker, &root, c.k, c.idx, idx, c.best_score, c.score);
         if (*c.pattern)
-            expect_match(captured_text(CAPTURED_DIAGNOSTIC), c.pattern);
+            expect_match(diagnostic_out, c.pattern);
         else
-            EXPECT_EQ(captured_text(CAPTURED_DIAGNOSTIC), "") << c.k << " " << c.score;
+            EXPECT_EQ(diagnostic_out, "") << c.k << " " << c.score;
     }
 }
 
@@ -166,10 +169,10 @@ TEST_F(OutputTest, ShortDiagnosticLines) {
     TransEntry entry{};
     entry.score = -42;
     output_tt_entry(worker, &entry);
-    EXPECT_EQ(captured_text(CAPTURED_DIAGNOSTIC), "Draw (position repeated 3 times)\n"
-                          "Draw (50 moves without pawn move or capture)\n"
-                          "Mate in 2 (3 ply)\nMate in 3 (4 ply)\nFound TT entry, score -42\n");
-    EXPECT_EQ(captured_text(CAPTURED_UCI), "");
+    EXPECT_EQ(diagnostic_out, "Draw (position repeated 3 times)\n"
+                              "Draw (50 moves without pawn move or capture)\n"
+                              "Mate in 2 (3 ply)\nMate in 3 (4 ply)\nFound TT entry, score -42\n");
+    EXPECT_EQ(uci_out, "");
 }
 
 TEST_F(OutputTest, EndOfSearchWithNothingCountedDividesByNothing) {
@@ -178,12 +181,12 @@ TEST_F(OutputTest, EndOfSearchWithNothingCountedDividesByNothing) {
     worker->run.table_line_allowance = 30;
     const int chosen                 = index_of(move("g1", "f3"));
     output_search_end(worker, &root, chosen, 25);
-    expect_match(captured_text(CAPTURED_DIAGNOSTIC),
+    expect_match(diagnostic_out,
                  " --> Nf3 0\\.25\n     Nf3 \n"
                  "0 nodes visited \\(0 \\[0\\.00%\\] in transposition table\\), 0 nodes/s\n"
                  "0 branches pruned\n"
                  "0 positions evaluated \\(average branching ratio 0\\.00\\)\n");
-    EXPECT_EQ(captured_text(CAPTURED_UCI), "");
+    EXPECT_EQ(uci_out, "");
 }
 
 TEST_F(OutputTest, TableLineFollowsStoredMovesAndSpendsTheAllowance) {
@@ -218,7 +221,7 @@ TEST_F(OutputTest, TableLineFollowsStoredMovesAndSpendsTheAllowance) {
         {true, 0, "     \n", 0},
     };
     for (const Case& c : cases) {
-        captured_text(CAPTURED_DIAGNOSTIC).clear();
+        diagnostic_out.clear();
         worker->reporter.diagnostic      = c.hooked ? capture_diagnostic : nullptr;
         worker->run.table_line_allowance = c.allowance;
         output_search_end(worker, &root, chosen, 0);
@@ -226,10 +229,11 @@ TEST_F(OutputTest, TableLineFollowsStoredMovesAndSpendsTheAllowance) {
         EXPECT_EQ(worker->game.ply_count, 0);
         EXPECT_EQ(worker->game.current_board, start);
         if (c.hooked) {
-            const size_t begin = captured_text(CAPTURED_DIAGNOSTIC).find('\n') + 1;
-            EXPECT_EQ(captured_text(CAPTURED_DIAGNOSTIC).substr(begin, captured_text(CAPTURED_DIAGNOSTIC).find('\n', begin) + 1 - begin), c.line);
+            const size_t begin = diagnostic_out.find('\n') + 1;
+            EXPECT_EQ(diagnostic_out.substr(begin, diagnostic_out.find('\n', begin) + 1 - begin),
+                      c.line);
         } else {
-            EXPECT_EQ(captured_text(CAPTURED_DIAGNOSTIC), "");
+            EXPECT_EQ(diagnostic_out, "");
         }
     }
 }
@@ -246,7 +250,7 @@ TEST_F(OutputTest, TableLineStopsAtARepeatedPosition) {
     list                             = root.list;
     worker->run.table_line_allowance = 30;
     output_search_end(worker, &root, index_of(move("g1", "f3")), 0);
-    EXPECT_NE(captured_text(CAPTURED_DIAGNOSTIC).find(" --> Nf3 0.00\n     \n"), std::string::npos) << captured_text(CAPTURED_DIAGNOSTIC);
+    EXPECT_NE(diagnostic_out.find(" --> Nf3 0.00\n     \n"), std::string::npos) << diagnostic_out;
     EXPECT_EQ(worker->run.table_line_allowance, 30);
 }
 

@@ -44,7 +44,8 @@ bool is_legal_here(SearchWorker* worker, Move m) {
         if (list.moves[i] != m) continue;
         ColourBit mover = worker->game.side_to_move;
         make_move(&worker->game, m);
-        int king   = bit_high(board_pieces(worker->game.current_board, colour_index(mover), KING_INDEX));
+        int king =
+            bit_high(board_pieces(worker->game.current_board, colour_index(mover), KING_INDEX));
         bool legal = !square_attacked(worker->game.current_board, king, colour_bit_other(mover));
         take_back(&worker->game);
         return legal;
