@@ -24,6 +24,16 @@ struct RootMovesTest : GameFixture {
         return evaluate(&worker->eval, worker->game.side_to_move, -FULL_WINDOW, FULL_WINDOW);
     }
     int32_t key_of(Move m) { return root.key[index_of(m)]; }
+    // An exact entry for the current position in a new search, read back as the root reads it.
+    std::optional<TransEntry> store_root_entry(int depth, int32_t score, Move move) {
+        const uint64_t key = worker->game.current_board->hash_key;
+        tt_new_search(worker->trans_table);
+        tt_store(worker->trans_table, key, depth, score, BOUND_EXACT, move);
+        return table_entry(worker->trans_table, key);
+    }
+    bool root_entry_cleared() {
+        return !table_entry(worker->trans_table, worker->game.current_board->hash_key);
+    }
     void play_knight_shuffles(int plies) {
         const char* shuffle[4][2] = {{"g1", "f3"}, {"g8", "f6"}, {"f3", "g1"}, {"f6", "g8"}};
         for (int i = 0; i < plies; ++i)
@@ -87,12 +97,8 @@ TEST_F(RootMovesTest, TacticalKeysAndEstimates) {
 TEST_F(RootMovesTest, TableMoveWithScoreZeroGoesFirstWithKeyZero) {
     load("4k3/1P6/8/3p4/4P3/8/8/R3K1N1 w Q - 0 1");
     generate();
-    const Move table_move = move("a1", "b1");
-    tt_new_search(worker->trans_table);
-    tt_store(worker->trans_table, worker->game.current_board->hash_key, 3, 0, BOUND_EXACT,
-             table_move);
-    std::optional<TransEntry> entry =
-        table_entry(worker->trans_table, worker->game.current_board->hash_key);
+    const Move table_move           = move("a1", "b1");
+    std::optional<TransEntry> entry = store_root_entry(3, 0, table_move);
     prepare_root_moves(worker, &root, entry_or_null(entry));
     EXPECT_EQ(root.list.moves[root.order[0]], table_move);
     EXPECT_EQ(root.key[root.order[0]], 0);
@@ -103,12 +109,8 @@ TEST_F(RootMovesTest, MateRepetitionClearsTheTableButKeepsTheKeyCorrection) {
     load("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
     play_knight_shuffles(4); // the start position again: it has occurred before
     generate();
-    const Move table_move = move("b1", "c3");
-    tt_new_search(worker->trans_table);
-    tt_store(worker->trans_table, worker->game.current_board->hash_key, 5, 99990, BOUND_EXACT,
-             table_move);
-    std::optional<TransEntry> entry =
-        table_entry(worker->trans_table, worker->game.current_board->hash_key);
+    const Move table_move           = move("b1", "c3");
+    std::optional<TransEntry> entry = store_root_entry(5, 99990, table_move);
     captured_clear();
     worker->reporter.uci = capture_uci;
     testing::internal::CaptureStdout();
@@ -116,7 +118,7 @@ TEST_F(RootMovesTest, MateRepetitionClearsTheTableButKeepsTheKeyCorrection) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), ""); // nothing outside the protocol
     EXPECT_EQ(captured_text().rfind("info string ", 0), 0u) << captured_text();
     EXPECT_EQ(captured_text().back(), '\n');
-    EXPECT_FALSE(table_entry(worker->trans_table, worker->game.current_board->hash_key));
+    EXPECT_TRUE(root_entry_cleared());
     EXPECT_EQ(root.list.moves[root.order[0]], table_move);
     EXPECT_EQ(root.key[root.order[0]], 99990); // not 199990
 }
@@ -134,13 +136,11 @@ TEST_F(RootMovesTest, MateEntryOutsideARepetitionKeepsTheTable) {
         load("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
         play_knight_shuffles(c.shuffles);
         generate();
-        const uint64_t key = worker->game.current_board->hash_key;
-        tt_new_search(worker->trans_table);
-        tt_store(worker->trans_table, key, 5, c.score, BOUND_EXACT, move("b1", "c3"));
+        std::optional<TransEntry> entry = store_root_entry(5, c.score, move("b1", "c3"));
         testing::internal::CaptureStdout();
-        prepare_root_moves(worker, &root, entry_or_null(table_entry(worker->trans_table, key)));
+        prepare_root_moves(worker, &root, entry_or_null(entry));
         testing::internal::GetCapturedStdout();
-        EXPECT_EQ(!table_entry(worker->trans_table, key), c.cleared) << c.score;
+        EXPECT_EQ(root_entry_cleared(), c.cleared) << c.score;
     }
 }
 
