@@ -122,18 +122,19 @@ StopTest time_mode_test(const SearchWorker* worker) {
                                        : worker->clock.stop_test;
 }
 
-int32_t time_budget_ms(SearchWorker* worker) {
+namespace {
+
+// The move's time in the selected mode: the movetime cap, or the clock's share capped by it.
+int32_t mode_time_ms(const SearchWorker* worker, int64_t (*clock_share)(const SearchWorker*)) {
     StopTest mode = time_mode_test(worker);
     if (mode == fixed_time_expired) return clamp_int32(move_time_cap(worker));
     if (mode == clock_time_expired)
-        return clamp_int32(std::min(clock_budget(worker), move_time_cap(worker)));
+        return clamp_int32(std::min(clock_share(worker), move_time_cap(worker)));
     return INT32_MAX;
 }
 
-int32_t time_limit_ms(SearchWorker* worker) {
-    StopTest mode = time_mode_test(worker);
-    if (mode == fixed_time_expired) return clamp_int32(move_time_cap(worker));
-    if (mode == clock_time_expired)
-        return clamp_int32(std::min(usable_clock(worker), move_time_cap(worker)));
-    return INT32_MAX;
-}
+} // namespace
+
+int32_t time_budget_ms(SearchWorker* worker) { return mode_time_ms(worker, clock_budget); }
+
+int32_t time_limit_ms(SearchWorker* worker) { return mode_time_ms(worker, usable_clock); }
