@@ -49,19 +49,35 @@ TableCache* table_cache_create(int32_t count);
 void table_cache_destroy(TableCache* cache);
 // Null when the cache is missing or the slot holds another key (all 64 bits compared).
 PieceTableEntry* table_cache_probe(TableCache* cache, uint64_t key);
-// The same test inline, for the evaluation's hot path.
-inline const PieceTableEntry* table_cache_find(const TableCache* cache, uint64_t key) {
-    if (!cache) return nullptr;
-    const PieceTableEntry* entry = table_cache_slot(cache, key);
-    return entry->key == key ? entry : nullptr;
-}
 void table_cache_clear(TableCache* cache);
+
+// Where one key's tables are, or are built on a miss. An evaluation locates its slots once,
+// prefetches them while the cheap terms run and hands them to the terms.
+struct TableCacheSlot {
+    uint64_t key;
+    PieceTableEntry* entry; // null without a cache
+};
+inline TableCacheSlot table_cache_locate(const TableCache* cache, uint64_t key) {
+    return {key, cache ? table_cache_slot(cache, key) : nullptr};
+}
+
 // An entry spans three cache lines; the evaluation fetches all of it while the cheap terms
-// run. Inline, as it runs four times per evaluation.
-inline void table_cache_prefetch(const TableCache* cache, uint64_t key) {
-    if (!cache) return;
-    const char* slot = reinterpret_cast<const char*>(table_cache_slot(cache, key));
-    prefetch(slot);
-    prefetch(slot + 64);
-    prefetch(slot + sizeof(PieceTableEntry) - 1);
+// run.
+inline void table_slot_prefetch(TableCacheSlot slot) {
+    if (!slot.entry) return;
+    const char* bytes = reinterpret_cast<const char*>(slot.entry);
+    prefetch(bytes);
+    prefetch(bytes + 64);
+    prefetch(bytes + sizeof(PieceTableEntry) - 1);
+}
+
+// The slot's tables. A miss builds them straight into the slot, which is what building a
+// copy and storing it would leave there; without a cache, into the scratch record.
+template <typename Build>
+const PieceTableEntry* table_slot_tables(TableCacheSlot slot, Build build) {
+    if (slot.entry && slot.entry->key == slot.key) return slot.entry;
+    PieceTableEntry* entry = slot.entry ? slot.entry : &table_build_scratch;
+    build(entry);
+    entry->key = slot.key;
+    return entry;
 }

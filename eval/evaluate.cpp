@@ -219,15 +219,11 @@ int fifty_move_fade(const Evaluator* eval, int score) {
     return score * (100 - c) / 20;
 }
 
-void prefetch_tables(const Evaluator* eval, const Board* b, const Material& m) {
-    table_cache_prefetch(eval->table_caches[KING_TABLES], king_table_key(b, m.phase));
-    if (b->piece_bb[ROOK_INDEX])
-        table_cache_prefetch(eval->table_caches[ROOK_TABLES],
-                             rook_table_key(b, m.kings[WHITE], m.kings[BLACK]));
-    if (b->piece_bb[KNIGHT_INDEX])
-        table_cache_prefetch(eval->table_caches[KNIGHT_TABLES], b->pawn_key);
-    if (b->piece_bb[BISHOP_INDEX])
-        table_cache_prefetch(eval->table_caches[BISHOP_TABLES], bishop_table_key(b));
+void prefetch_tables(const Board* b, const PieceTableSlots& tables) {
+    table_slot_prefetch(tables.king);
+    if (b->piece_bb[ROOK_INDEX]) table_slot_prefetch(tables.rook);
+    if (b->piece_bb[KNIGHT_INDEX]) table_slot_prefetch(tables.knight);
+    if (b->piece_bb[BISHOP_INDEX]) table_slot_prefetch(tables.bishop);
 }
 
 template <bool Traced> struct Tally {
@@ -264,7 +260,8 @@ int32_t evaluate_sum(Evaluator* eval, int32_t alpha, int32_t beta, EvalTrace* tr
         t.set("lone king", final_score);
         return t.leave("lone king");
     }
-    prefetch_tables(eval, b, m);
+    const PieceTableSlots tables = piece_table_slots(eval, m.phase, kings);
+    prefetch_tables(b, tables);
 
     t.add("material", material_term(b, m));
     t.add("trading", trading_term(b, m, t.score));
@@ -280,16 +277,16 @@ int32_t evaluate_sum(Evaluator* eval, int32_t alpha, int32_t beta, EvalTrace* tr
     if (alpha > t.score + 500 || beta < t.score - 500) return t.leave("lazy exit 500");
 
     t.add("blockade and holes", blockade_term(b, record, m));
-    int rooks   = rook_terms(eval, record, kings, attacks.rooks);
-    int knights = knight_terms(eval, record, attacks.knights);
-    int bishops = bishop_terms(eval, record, attacks.bishops, attacks.bishop_xrays);
+    int rooks   = rook_terms(eval, record, kings, tables.rook, attacks.rooks);
+    int knights = knight_terms(eval, record, tables.knight, attacks.knights);
+    int bishops = bishop_terms(eval, record, tables.bishop, attacks.bishops, attacks.bishop_xrays);
     queen_attacks(eval, attacks.queens);
     t.add("rooks", m.sign * rooks);
     t.add("knights", m.sign * knights);
     t.add("bishops", m.sign * bishops);
     attacks.pawns[WHITE] = pawn_attacks(board_pieces(b, WHITE, PAWN_INDEX), WHITE);
     attacks.pawns[BLACK] = pawn_attacks(board_pieces(b, BLACK, PAWN_INDEX), BLACK);
-    t.add("king", m.sign * king_term(eval, record, m.phase, &attacks));
+    t.add("king", m.sign * king_term(eval, record, m.phase, tables.king, &attacks));
     t.add("mobility and space", mobility_term(attacks, m));
     int pieces = m.pieces[WHITE] + m.pieces[BLACK];
     if (pieces == 1 || pieces == 2) t.set("few-piece scaling", few_piece_scaling(b, m.s, t.score));
@@ -318,26 +315,25 @@ void prepare_root_evaluation(Evaluator* eval) {
     const PawnRecord* record = pawn_structure(eval->pawn_cache, b);
     int kings[2]             = {bit_low(board_pieces(b, WHITE, KING_INDEX)),
                                 bit_low(board_pieces(b, BLACK, KING_INDEX))};
-    // Only for their side effect: the tables of the root position land in the caches.
+    // Only for their side effect: the tables of the root position land in the caches. The
+    // phase is for the king's slot, which is not used.
+    const PieceTableSlots tables = piece_table_slots(eval, 0, kings);
     AttackSets unused{};
-    rook_terms(eval, record, kings, unused.rooks);
-    knight_terms(eval, record, unused.knights);
-    bishop_terms(eval, record, unused.bishops, unused.bishop_xrays);
+    rook_terms(eval, record, kings, tables.rook, unused.rooks);
+    knight_terms(eval, record, tables.knight, unused.knights);
+    bishop_terms(eval, record, tables.bishop, unused.bishops, unused.bishop_xrays);
 
     const struct {
         int block;
-        TableCache* cache;
-        uint64_t key;
+        TableCacheSlot slot;
     } sources[] = {
-        {KNIGHT_INDEX, eval->table_caches[KNIGHT_TABLES], b->pawn_key},
-        {BISHOP_INDEX, eval->table_caches[BISHOP_TABLES], bishop_table_key(b)},
-        {ROOK_INDEX, eval->table_caches[ROOK_TABLES],
-         rook_table_key(b, kings[WHITE], kings[BLACK])},
+        {KNIGHT_INDEX, tables.knight},
+        {BISHOP_INDEX, tables.bishop},
+        {ROOK_INDEX, tables.rook},
     };
     for (const auto& src : sources) {
-        const PieceTableEntry* e = table_cache_probe(src.cache, src.key);
-        if (!e) continue;
-        std::memcpy(eval->root_eval_tables[src.block][WHITE], e->white_table, 64);
-        std::memcpy(eval->root_eval_tables[src.block][BLACK], e->black_table, 64);
+        if (!src.slot.entry || src.slot.entry->key != src.slot.key) continue;
+        std::memcpy(eval->root_eval_tables[src.block][WHITE], src.slot.entry->white_table, 64);
+        std::memcpy(eval->root_eval_tables[src.block][BLACK], src.slot.entry->black_table, 64);
     }
 }

@@ -142,23 +142,18 @@ void king_tables_build(const PawnRecord* record, int phase, PieceTableEntry* ent
     blend_towards_centre(entry->black_table, phase);
 }
 
-const PieceTableEntry* king_tables(Evaluator* eval, const PawnRecord* record, int phase) {
-    TableCache* cache = eval->table_caches[KING_TABLES];
-    uint64_t key      = king_table_key(eval->game->current_board, phase);
-    if (const PieceTableEntry* hit = table_cache_find(cache, key)) return hit;
-    // Built straight into the key's slot: what building a copy and storing it would leave.
-    PieceTableEntry* entry = cache ? table_cache_slot(cache, key) : &table_build_scratch;
-    king_tables_build(record, phase, entry);
-    entry->key = key;
-    return entry;
+const PieceTableEntry* king_tables(const PawnRecord* record, int phase, TableCacheSlot tables) {
+    return table_slot_tables(tables,
+                             [&](PieceTableEntry* out) { king_tables_build(record, phase, out); });
 }
 
-int32_t king_term(Evaluator* eval, const PawnRecord* record, int phase, const AttackSets* attacks) {
-    const Board* board            = eval->game->current_board;
-    int wk                        = bit_low(board_pieces(board, WHITE, KING_INDEX));
-    int bk                        = bit_low(board_pieces(board, BLACK, KING_INDEX));
-    const PieceTableEntry* tables = king_tables(eval, record, phase);
-    int32_t score                 = tables->white_table[wk] - tables->black_table[bk];
+int32_t king_term(Evaluator* eval, const PawnRecord* record, int phase, TableCacheSlot tables,
+                  const AttackSets* attacks) {
+    const Board* board               = eval->game->current_board;
+    int wk                           = bit_low(board_pieces(board, WHITE, KING_INDEX));
+    int bk                           = bit_low(board_pieces(board, BLACK, KING_INDEX));
+    const PieceTableEntry* placement = king_tables(record, phase, tables);
+    int32_t score                    = placement->white_table[wk] - placement->black_table[bk];
     if (phase < 9) return score;
 
     Attackers white = attackers_of(attacks, WHITE);

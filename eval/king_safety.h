@@ -16,8 +16,9 @@ extern const int32_t king_danger[40];
 
 // phase = minors + rooks + 2 * queens, both colours.
 void king_tables_build(const PawnRecord* record, int phase, PieceTableEntry* entry);
-// Probe-then-build through the king table cache.
-const PieceTableEntry* king_tables(Evaluator* eval, const PawnRecord* record, int phase);
+// Probe-then-build through the king table cache; `tables` is the slot of the phase's key.
+const PieceTableEntry* king_tables(const PawnRecord* record, int phase, TableCacheSlot tables);
 // The whole king term: placement plus, from phase 9 on, both kings' danger. `attacks` must
 // hold the pawn, knight, bishop, rook and queen attack sets of both colours.
-int32_t king_term(Evaluator* eval, const PawnRecord* record, int phase, const AttackSets* attacks);
+int32_t king_term(Evaluator* eval, const PawnRecord* record, int phase, TableCacheSlot tables,
+                  const AttackSets* attacks);

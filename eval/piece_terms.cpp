@@ -316,17 +316,6 @@ void rook_pawn_terms(PieceTableEntry* e, const PawnRecord* record, Bitboard wp, 
 
 // ---- scoring ----
 
-// Cached tables for `key`. A miss builds them straight into the key's slot, which is what
-// building a copy and storing it would leave there; without a cache, into the scratch record.
-template <typename Build>
-const PieceTableEntry* tables_for(TableCache* cache, uint64_t key, Build build) {
-    if (const PieceTableEntry* hit = table_cache_find(cache, key)) return hit;
-    PieceTableEntry* entry = cache ? table_cache_slot(cache, key) : &table_build_scratch;
-    build(entry);
-    entry->key = key;
-    return entry;
-}
-
 // The side scores run twice per evaluation and are inlined into their callers.
 [[gnu::always_inline]] inline int32_t bishop_side_score(const Board* board, const int8_t table[64],
                                                         Colour colour, Bitboard occ,
@@ -399,13 +388,24 @@ void rook_tables_build(const Board* board, const PawnRecord* record, const int k
     rook_pawn_terms(entry, record, wp, bp);
 }
 
-int32_t knight_terms(Evaluator* eval, const PawnRecord* record, Bitboard attacks[2]) {
+PieceTableSlots piece_table_slots(const Evaluator* eval, int phase, const int kings[2]) {
+    const Board* board        = eval->game->current_board;
+    TableCache* const* caches = eval->table_caches;
+    return {
+        table_cache_locate(caches[ROOK_TABLES], rook_table_key(board, kings[WHITE], kings[BLACK])),
+        table_cache_locate(caches[KNIGHT_TABLES], board->pawn_key),
+        table_cache_locate(caches[BISHOP_TABLES], bishop_table_key(board)),
+        table_cache_locate(caches[KING_TABLES], king_table_key(board, phase)),
+    };
+}
+
+int32_t knight_terms(Evaluator* eval, const PawnRecord* record, TableCacheSlot tables,
+                     Bitboard attacks[2]) {
     const Board* board = eval->game->current_board;
     attacks[WHITE] = attacks[BLACK] = 0;
     if (!board->piece_bb[KNIGHT_INDEX]) return 0;
-    const PieceTableEntry* e =
-        tables_for(eval->table_caches[KNIGHT_TABLES], board->pawn_key,
-                   [&](PieceTableEntry* out) { knight_tables_build(board, record, out); });
+    const PieceTableEntry* e = table_slot_tables(
+        tables, [&](PieceTableEntry* out) { knight_tables_build(board, record, out); });
     int32_t score = 0;
     for (Colour c : COLOURS) {
         const int8_t* table = c == WHITE ? e->white_table : e->black_table;
@@ -446,27 +446,25 @@ void bishop_tables_fill(const Board* board, const PawnRecord* record, PieceTable
 
 } // namespace
 
-int32_t bishop_terms(Evaluator* eval, const PawnRecord* record, Bitboard attacks[2],
-                     Bitboard xrays[2]) {
+int32_t bishop_terms(Evaluator* eval, const PawnRecord* record, TableCacheSlot tables,
+                     Bitboard attacks[2], Bitboard xrays[2]) {
     const Board* board = eval->game->current_board;
     attacks[WHITE] = attacks[BLACK] = xrays[WHITE] = xrays[BLACK] = 0;
     if (!board->piece_bb[BISHOP_INDEX]) return 0;
-    const PieceTableEntry* e =
-        tables_for(eval->table_caches[BISHOP_TABLES], bishop_table_key(board),
-                   [&](PieceTableEntry* out) { bishop_tables_fill(board, record, out); });
+    const PieceTableEntry* e = table_slot_tables(
+        tables, [&](PieceTableEntry* out) { bishop_tables_fill(board, record, out); });
     Bitboard occ = board_occupied(board);
     return bishop_side_score(board, e->white_table, WHITE, occ, attacks[WHITE], xrays[WHITE]) -
            bishop_side_score(board, e->black_table, BLACK, occ, attacks[BLACK], xrays[BLACK]);
 }
 
 int32_t rook_terms(Evaluator* eval, const PawnRecord* record, const int kings[2],
-                   Bitboard attacks[2]) {
+                   TableCacheSlot tables, Bitboard attacks[2]) {
     const Board* board = eval->game->current_board;
     attacks[WHITE] = attacks[BLACK] = 0;
     if (!board->piece_bb[ROOK_INDEX]) return 0;
-    const PieceTableEntry* e = tables_for(
-        eval->table_caches[ROOK_TABLES], rook_table_key(board, kings[WHITE], kings[BLACK]),
-        [&](PieceTableEntry* out) { rook_tables_build(board, record, kings, out); });
+    const PieceTableEntry* e = table_slot_tables(
+        tables, [&](PieceTableEntry* out) { rook_tables_build(board, record, kings, out); });
     Bitboard occ = board_occupied(board);
     return rook_side_score(board, e->white_table, WHITE, occ, attacks[WHITE]) -
            rook_side_score(board, e->black_table, BLACK, occ, attacks[BLACK]);

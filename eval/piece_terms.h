@@ -22,12 +22,19 @@ struct AttackSets {
     Bitboard bishop_xrays[2];
 };
 
-int32_t knight_terms(Evaluator* eval, const PawnRecord* record, Bitboard attacks[2]);
-int32_t bishop_terms(Evaluator* eval, const PawnRecord* record, Bitboard attacks[2],
-                     Bitboard xrays[2]);
-// kings: [0] white king square, [1] black king square.
+// The four piece-table slots of the current position, keyed as cache_keys.h says.
+// kings: [0] white king square, [1] black king square; phase as for the king tables.
+struct PieceTableSlots {
+    TableCacheSlot rook, knight, bishop, king;
+};
+PieceTableSlots piece_table_slots(const Evaluator* eval, int phase, const int kings[2]);
+
+int32_t knight_terms(Evaluator* eval, const PawnRecord* record, TableCacheSlot tables,
+                     Bitboard attacks[2]);
+int32_t bishop_terms(Evaluator* eval, const PawnRecord* record, TableCacheSlot tables,
+                     Bitboard attacks[2], Bitboard xrays[2]);
 int32_t rook_terms(Evaluator* eval, const PawnRecord* record, const int kings[2],
-                   Bitboard attacks[2]);
+                   TableCacheSlot tables, Bitboard attacks[2]);
 // The queens score nothing of their own; their attack sets serve the king and mobility terms.
 void queen_attacks(const Evaluator* eval, Bitboard attacks[2]);
 

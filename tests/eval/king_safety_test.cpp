@@ -133,10 +133,12 @@ TEST(KingDangerTest, UnitsThroughTheTable) {
         a.rooks[BLACK]                = squares(c.black_rook_hits);
         a.knights[WHITE]              = squares(c.white_knight_hits);
         const PawnRecord* record      = pawn_structure(state->eval.pawn_cache, b);
-        const PieceTableEntry* tables = king_tables(&state->eval, record, c.phase);
-        int placement = tables->white_table[bit_low(board_pieces(b, WHITE, KING_INDEX))] -
-                        tables->black_table[bit_low(board_pieces(b, BLACK, KING_INDEX))];
-        EXPECT_EQ(king_term(&state->eval, record, c.phase, &a) - placement, c.danger)
+        int kings[2]                  = {bit_low(board_pieces(b, WHITE, KING_INDEX)),
+                                         bit_low(board_pieces(b, BLACK, KING_INDEX))};
+        TableCacheSlot slot           = piece_table_slots(&state->eval, c.phase, kings).king;
+        const PieceTableEntry* tables = king_tables(record, c.phase, slot);
+        int placement = tables->white_table[kings[WHITE]] - tables->black_table[kings[BLACK]];
+        EXPECT_EQ(king_term(&state->eval, record, c.phase, slot, &a) - placement, c.danger)
             << c.pieces << " / " << c.black_queen_hits << " / " << c.black_rook_hits;
     }
 }

@@ -165,9 +165,10 @@ TEST(PieceTermsTest, RookScores) {
         int kings[2]             = {kings_of(*b, WHITE), kings_of(*b, BLACK)};
         Bitboard attacks[2]      = {};
         const PawnRecord* record = pawn_structure(state->eval.pawn_cache, b);
-        EXPECT_EQ(rook_terms(&state->eval, record, kings, attacks), c.score) << c.pieces;
+        TableCacheSlot tables    = piece_table_slots(&state->eval, 0, kings).rook;
+        EXPECT_EQ(rook_terms(&state->eval, record, kings, tables, attacks), c.score) << c.pieces;
         // A cache hit gives the same score.
-        EXPECT_EQ(rook_terms(&state->eval, record, kings, attacks), c.score) << c.pieces;
+        EXPECT_EQ(rook_terms(&state->eval, record, kings, tables, attacks), c.score) << c.pieces;
     }
 }
 
@@ -176,9 +177,11 @@ TEST(PieceTermsTest, KnightAndBishopScoresAndAttackSets) {
     EvalGame* state = state_with_board(board_from("Ke1 Nd4 Bc1 Pe4 pe5 ke8 nb8"), WHITE_BIT);
     const Board* b  = state->game.current_board;
     const PawnRecord* record = pawn_structure(state->eval.pawn_cache, b);
+    int kings[2]             = {kings_of(*b, WHITE), kings_of(*b, BLACK)};
+    PieceTableSlots slots    = piece_table_slots(&state->eval, 0, kings);
     AttackSets a{};
 
-    int knights = knight_terms(&state->eval, record, a.knights);
+    int knights = knight_terms(&state->eval, record, slots.knight, a.knights);
     PieceTableEntry tables{};
     knight_tables_build(b, record, &tables);
     EXPECT_EQ(knights, tables.white_table[square_of("d4")] - tables.black_table[square_of("b8")]);
@@ -187,7 +190,7 @@ TEST(PieceTermsTest, KnightAndBishopScoresAndAttackSets) {
 
     // c1 sees b2 a3 d2 e3 f4 g5 h6: 7 squares, e3 and f4 in the ring, none in the centre.
     // Its x-rays: from d2 on through the empty rest of the diagonal, and b2-a3.
-    int bishops = bishop_terms(&state->eval, record, a.bishops, a.bishop_xrays);
+    int bishops = bishop_terms(&state->eval, record, slots.bishop, a.bishops, a.bishop_xrays);
     bishop_tables_build(b, record, &tables);
     EXPECT_EQ(a.bishops[WHITE], squares("b2 a3 d2 e3 f4 g5 h6"));
     EXPECT_EQ(a.bishops[BLACK], 0u);
@@ -202,10 +205,11 @@ TEST(PieceTermsTest, AbsentPiecesScoreZeroAndLeaveCachesAlone) {
     const Board* b           = state->game.current_board;
     int kings[2]             = {kings_of(*b, WHITE), kings_of(*b, BLACK)};
     const PawnRecord* record = pawn_structure(state->eval.pawn_cache, b);
+    PieceTableSlots slots    = piece_table_slots(&state->eval, 0, kings);
     AttackSets a{};
-    EXPECT_EQ(knight_terms(&state->eval, record, a.knights), 0);
-    EXPECT_EQ(bishop_terms(&state->eval, record, a.bishops, a.bishop_xrays), 0);
-    EXPECT_EQ(rook_terms(&state->eval, record, kings, a.rooks), 0);
+    EXPECT_EQ(knight_terms(&state->eval, record, slots.knight, a.knights), 0);
+    EXPECT_EQ(bishop_terms(&state->eval, record, slots.bishop, a.bishops, a.bishop_xrays), 0);
+    EXPECT_EQ(rook_terms(&state->eval, record, kings, slots.rook, a.rooks), 0);
     EXPECT_EQ(table_cache_probe(state->eval.table_caches[KNIGHT_TABLES], b->pawn_key), nullptr);
     queen_attacks(&state->eval, a.queens);
     EXPECT_EQ(a.queens[WHITE], queen_attacks_from(square_of("d1"), board_occupied(b)));
