@@ -5,10 +5,12 @@
 #include <cstdint>
 
 #include "board/board.h"
+#include "board/game.h"
+#include "board/tables.h"
+#include "eval/bit_sets.h"
 #include "eval/caches.h"
+#include "eval/evaluator.h"
 #include "eval/pawn_structure.h"
-
-struct Evaluator;
 
 // Per-evaluation attack sets by colour; each piece routine sets its own (to 0 without such
 // pieces). Only the bishops' x-rays are kept: they score, the rooks' and queens' would not
@@ -29,17 +31,133 @@ struct PieceTableSlots {
 };
 PieceTableSlots piece_table_slots(const Evaluator* eval, int phase, const int kings[2]);
 
-int32_t knight_terms(Evaluator* eval, const PawnRecord* record, TableCacheSlot tables,
-                     Bitboard attacks[2]);
-int32_t bishop_terms(Evaluator* eval, const PawnRecord* record, TableCacheSlot tables,
-                     Bitboard attacks[2], Bitboard xrays[2]);
-int32_t rook_terms(Evaluator* eval, const PawnRecord* record, const int kings[2],
-                   TableCacheSlot tables, Bitboard attacks[2]);
-// The queens score nothing of their own; their attack sets serve the king and mobility terms.
-void queen_attacks(const Evaluator* eval, Bitboard attacks[2]);
-
 // Table construction on a cache miss; both colours, the entry's key left alone.
 void knight_tables_build(const Board* board, const PawnRecord* record, PieceTableEntry* entry);
 void bishop_tables_build(const Board* board, const PawnRecord* record, PieceTableEntry* entry);
 void rook_tables_build(const Board* board, const PawnRecord* record, const int kings[2],
                        PieceTableEntry* entry);
+// bishop_tables_build through a small memo by pawn key.
+void bishop_tables_fill(const Board* board, const PawnRecord* record, PieceTableEntry* out);
+
+// The scoring below runs at nearly every evaluation, once each; it is inline so that the
+// evaluation holds it without calls (only the table builds stay out of line).
+
+constexpr Bitboard PIECE_RING = named_bit("c3") | named_bit("d3") | named_bit("e3") |
+                                named_bit("f3") | named_bit("c4") | named_bit("f4") |
+                                named_bit("c5") | named_bit("f5") | named_bit("c6") |
+                                named_bit("d6") | named_bit("e6") | named_bit("f6");
+
+[[gnu::always_inline]] inline int32_t knight_terms(Evaluator* eval, const PawnRecord* record,
+                                                   TableCacheSlot tables, Bitboard attacks[2]) {
+    const Board* board = eval->game->current_board;
+    attacks[WHITE] = attacks[BLACK] = 0;
+    if (!board->piece_bb[KNIGHT_INDEX]) return 0;
+    const PieceTableEntry* e = table_slot_tables(
+        tables, [&](PieceTableEntry* out) { knight_tables_build(board, record, out); });
+    int32_t score = 0;
+    for (Colour c : COLOURS) {
+        const int8_t* table = c == WHITE ? e->white_table : e->black_table;
+        int32_t sum         = 0;
+        for (Bitboard set = board_pieces(board, c, KNIGHT_INDEX); set;) {
+            int sq = pop_low(set);
+            sum += table[sq];
+            attacks[c] |= knight_attacks[sq];
+        }
+        score += c == WHITE ? sum : -sum;
+    }
+    return score;
+}
+
+[[gnu::always_inline]] inline int32_t bishop_side_score(const Board* board, const int8_t table[64],
+                                                        Colour colour, Bitboard occ,
+                                                        Bitboard& attacks, Bitboard& xrays) {
+    Bitboard bishops = board_pieces(board, colour, BISHOP_INDEX);
+    int32_t sum      = 0;
+    Bitboard seen = 0, behind = 0;
+    for (Bitboard set = bishops; set;) {
+        int sq = pop_low(set);
+        int di = diagonal_index(sq, occ), ai = antidiagonal_index(sq, occ);
+        sum += table[sq];
+        seen |= diag_attacks[sq][di] | anti_attacks[sq][ai];
+        behind |= diag_xray[sq][di] | anti_xray[sq][ai];
+    }
+    attacks = seen;
+    xrays   = behind;
+    return sum + bit_count(seen) + bit_count(seen & PIECE_RING) + bit_count(seen & CENTRE) +
+           bit_count(behind & PIECE_RING) / 2;
+}
+
+[[gnu::always_inline]] inline int32_t bishop_terms(Evaluator* eval, const PawnRecord* record,
+                                                   TableCacheSlot tables, Bitboard attacks[2],
+                                                   Bitboard xrays[2]) {
+    const Board* board = eval->game->current_board;
+    attacks[WHITE] = attacks[BLACK] = xrays[WHITE] = xrays[BLACK] = 0;
+    if (!board->piece_bb[BISHOP_INDEX]) return 0;
+    const PieceTableEntry* e = table_slot_tables(
+        tables, [&](PieceTableEntry* out) { bishop_tables_fill(board, record, out); });
+    Bitboard occ = board_occupied(board);
+    return bishop_side_score(board, e->white_table, WHITE, occ, attacks[WHITE], xrays[WHITE]) -
+           bishop_side_score(board, e->black_table, BLACK, occ, attacks[BLACK], xrays[BLACK]);
+}
+
+// Taking the rooks from h8 down, the pair bonus needs a rook that attacks one taken after
+// it; rooks see each other both ways, so that is any two rooks seeing each other, and the
+// last two taken are the two on the lowest squares.
+[[gnu::always_inline]] inline int32_t rook_side_score(const Board* board, const int8_t table[64],
+                                                      Colour colour, Bitboard occ,
+                                                      Bitboard& attacks) {
+    Bitboard rooks = board_pieces(board, colour, ROOK_INDEX);
+    int32_t sum    = 0;
+    Bitboard seen  = 0;
+    bool connected = false;
+    for (Bitboard set = rooks; set;) {
+        int sq = pop_low(set);
+        int ri = rank_index(sq, occ), fi = file_index(sq, occ);
+        Bitboard hits = rank_attacks[sq][ri] | file_attacks[sq][fi];
+        sum += table[sq] + bit_count(hits) - 7;
+        connected |= (hits & rooks) != 0;
+        seen |= hits;
+    }
+    attacks = seen;
+    if (connected) {
+        int lowest = bit_low(rooks), second = bit_low(rooks & (rooks - 1));
+        if ((lowest & 7) == (second & 7))
+            sum += 10;
+        else if ((lowest >> 3) == (second >> 3))
+            sum += 5;
+    }
+    return sum;
+}
+
+[[gnu::always_inline]] inline int32_t rook_terms(Evaluator* eval, const PawnRecord* record,
+                                                 const int kings[2], TableCacheSlot tables,
+                                                 Bitboard attacks[2]) {
+    const Board* board = eval->game->current_board;
+    attacks[WHITE] = attacks[BLACK] = 0;
+    if (!board->piece_bb[ROOK_INDEX]) return 0;
+    const PieceTableEntry* e = table_slot_tables(
+        tables, [&](PieceTableEntry* out) { rook_tables_build(board, record, kings, out); });
+    Bitboard occ = board_occupied(board);
+    return rook_side_score(board, e->white_table, WHITE, occ, attacks[WHITE]) -
+           rook_side_score(board, e->black_table, BLACK, occ, attacks[BLACK]);
+}
+
+// The queens score nothing of their own; their attack sets serve the king and mobility terms.
+[[gnu::always_inline]] inline void queen_attacks(const Evaluator* eval, Bitboard attacks[2]) {
+    const Board* board = eval->game->current_board;
+    Bitboard queens    = board->piece_bb[QUEEN_INDEX];
+    attacks[WHITE] = attacks[BLACK] = 0;
+    if (!queens) return;
+    Bitboard occ = board_occupied(board);
+    for (Colour c : COLOURS) {
+        Bitboard seen = 0;
+        for (Bitboard set = queens & board->colour_bb[c]; set;) {
+            int sq = pop_low(set);
+            int ri = rank_index(sq, occ), fi = file_index(sq, occ);
+            int di = diagonal_index(sq, occ), ai = antidiagonal_index(sq, occ);
+            seen |= rank_attacks[sq][ri] | file_attacks[sq][fi] | diag_attacks[sq][di] |
+                    anti_attacks[sq][ai];
+        }
+        attacks[c] = seen;
+    }
+}
