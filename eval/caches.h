@@ -74,7 +74,8 @@ inline void table_slot_prefetch(TableCacheSlot slot) {
 // The slot's tables. A miss builds them straight into the slot, which is what building a
 // copy and storing it would leave there; without a cache, into the scratch record.
 template <typename Build>
-const PieceTableEntry* table_slot_tables(TableCacheSlot slot, Build build) {
+[[gnu::always_inline]] inline const PieceTableEntry* table_slot_tables(TableCacheSlot slot,
+                                                                       Build build) {
     if (slot.entry && slot.entry->key == slot.key) return slot.entry;
     PieceTableEntry* entry = slot.entry ? slot.entry : &table_build_scratch;
     build(entry);
