@@ -200,6 +200,10 @@ void write_back_line(SearchWorker* worker, int32_t score) {
 
 enum class IterationEnd { GO_ON, COMPLETE, CUT_SHORT };
 
+bool skips_iteration(const SearchWorker* worker, int k) {
+    return worker->skip_size > 0 && (k + worker->skip_phase) / worker->skip_size % 2 != 0;
+}
+
 // The stop points after a completed iteration k: a proven mate, the mate asked for, the
 // caller's iteration test, half the budget used, the depth limit. The test (stop, node
 // limit) and the time cut the search short; the others complete it.
@@ -335,6 +339,7 @@ int search_root(SearchWorker* worker, const RootLimits& limits) {
     const int limit  = std::min(limits.depth, MAX_ITERATION_DEPTH);
     IterationEnd end = IterationEnd::COMPLETE;
     for (int k = limits.first_iteration; limit > 1 && k < limit; ++k) {
+        if (skips_iteration(worker, k) && k + 1 < limit) continue;
         if (!root_iteration(worker, &rs, k)) { // aborted: best_prev stands
             end = IterationEnd::CUT_SHORT;
             break;

@@ -61,6 +61,13 @@ struct SearchWorker {
     int64_t next_stop_check; // positions_evaluated at which the search next tests for a stop
     RunState run;            // kept across games
     bool helper;             // a helper's root leaves the table's generation to the main one
+    // Set by the pool for every worker of a multi-threaded search: an entry of the node's own
+    // depth cuts too (see the table probe).
+    bool equal_depth_cuts;
+    // A helper's depth diversity: iteration k is skipped when (k + skip_phase) / skip_size is
+    // odd (skip_size 0: none skipped), so that helpers run ahead of the main worker.
+    int skip_size;
+    int skip_phase;
     // The main worker during a multi-threaded search: the helpers whose nodes it counts.
     SearchWorker* const* helpers;
     int helper_count;
