@@ -43,6 +43,7 @@ void pool_start(SearchPool* pool, SearchWorker* main, const RootLimits& limits) 
         helper->trans_table = main->trans_table; // a new game or Hash may have replaced it
         helper->nodes_visited.store(0, std::memory_order_relaxed);
         helper->equal_depth_cuts = true;
+        helper->completed.depth  = 0; // its thread is not running yet
         helper->skip_size        = SKIP_SIZE[i % SKIP_PATTERNS];
         helper->skip_phase       = SKIP_PHASE[i % SKIP_PATTERNS];
         pool->threads.emplace_back(
