@@ -33,6 +33,11 @@ struct RootSearch {
     int reported_depth;
 };
 
+// A helper's stop test is one relaxed load, so it asks often: the main worker waits for
+// every helper before it answers, and a helper's positions can lag far behind its nodes
+// (table cuts count no position).
+constexpr int64_t HELPER_STOP_CHECK_INTERVAL = 256;
+
 // Steps 1 to 6 of the start: root fields, clock, table generation, cleared tables, counters.
 void start_root_search(SearchWorker* worker, RootSearch* rs) {
     worker->ponder_move      = NULL_MOVE;
@@ -62,8 +67,8 @@ void start_root_search(SearchWorker* worker, RootSearch* rs) {
     worker->abort_flag                                  = 0;
     worker->next_stop_check                             = 0;
     worker->seldepth_reached                            = 0;
-    worker->stop_check_interval                         = STOP_CHECK_INTERVAL;
-    worker->iterations_completed                        = 0;
+    worker->stop_check_interval = worker->helper ? HELPER_STOP_CHECK_INTERVAL : STOP_CHECK_INTERVAL;
+    worker->iterations_completed = 0;
 
     // A side that can no longer castle counts as castled for the evaluation.
     Board* board = worker->game.current_board;
