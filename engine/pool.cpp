@@ -6,11 +6,17 @@
 
 namespace {
 
-// Half the helpers start one iteration deeper, so that the workers are not all on the
-// same depth at once; the shared table then hands the others what they find.
-RootLimits helper_limits(const RootLimits& limits, int index) {
+// The helpers skip depths in blocks of 1 to 4 iterations at staggered phases, so that
+// they run ahead of the main worker on different depths; the shared table then hands the
+// main worker what they find.
+constexpr int SKIP_PATTERNS             = 20;
+constexpr int SKIP_SIZE[SKIP_PATTERNS]  = {1, 1, 2, 2, 2, 2, 3, 3, 3, 3,
+                                           3, 3, 4, 4, 4, 4, 4, 4, 4, 4};
+constexpr int SKIP_PHASE[SKIP_PATTERNS] = {0, 1, 0, 1, 2, 3, 0, 1, 2, 3,
+                                           4, 5, 0, 1, 2, 3, 4, 5, 6, 7};
+
+RootLimits helper_limits(const RootLimits& limits) {
     RootLimits own           = limits;
-    own.first_iteration      = 1 + index % 2;
     own.instant_single_reply = false;
     return own;
 }
@@ -36,11 +42,16 @@ void pool_start(SearchPool* pool, SearchWorker* main, const RootLimits& limits) 
         game_copy(&helper->game, &main->game);
         helper->trans_table = main->trans_table; // a new game or Hash may have replaced it
         helper->nodes_visited.store(0, std::memory_order_relaxed);
+        helper->equal_depth_cuts = true;
+        helper->completed.depth  = 0; // its thread is not running yet
+        helper->skip_size        = SKIP_SIZE[i % SKIP_PATTERNS];
+        helper->skip_phase       = SKIP_PHASE[i % SKIP_PATTERNS];
         pool->threads.emplace_back(
-            [helper, own = helper_limits(limits, int(i) + 1)] { search_root(helper, own); });
+            [helper, own = helper_limits(limits)] { search_root(helper, own); });
     }
-    main->helpers      = pool->helpers.data();
-    main->helper_count = int(pool->helpers.size());
+    main->helpers          = pool->helpers.data();
+    main->helper_count     = int(pool->helpers.size());
+    main->equal_depth_cuts = true;
 }
 
 void pool_finish(SearchPool* pool, SearchWorker* main) {
@@ -49,8 +60,9 @@ void pool_finish(SearchPool* pool, SearchWorker* main) {
     for (std::thread& thread : pool->threads)
         thread.join();
     pool->threads.clear();
-    main->helpers      = nullptr;
-    main->helper_count = 0;
+    main->helpers          = nullptr;
+    main->helper_count     = 0;
+    main->equal_depth_cuts = false;
 }
 
 void pool_destroy(SearchPool* pool) {

@@ -10,13 +10,6 @@
 struct RootMoves;
 struct TransEntry;
 
-// One reported line: a root move's score and the moves it leads to, the root move first.
-struct ReportLine {
-    int32_t score;
-    int32_t length;
-    Move moves[PV_SIZE];
-};
-
 // The score field of an info line: "cp 25", or "mate 3" / "mate -2" in moves for a mate
 // score (see score.h). Returns buffer.
 constexpr int SCORE_FIELD_SIZE = 20; // "mate " and any int

@@ -33,6 +33,11 @@ struct RootSearch {
     int reported_depth;
 };
 
+// A helper's stop test is one relaxed load, so it asks often: the main worker waits for
+// every helper before it answers, and a helper's positions can lag far behind its nodes
+// (table cuts count no position).
+constexpr int64_t HELPER_STOP_CHECK_INTERVAL = 256;
+
 // Steps 1 to 6 of the start: root fields, clock, table generation, cleared tables, counters.
 void start_root_search(SearchWorker* worker, RootSearch* rs) {
     worker->ponder_move      = NULL_MOVE;
@@ -62,8 +67,8 @@ void start_root_search(SearchWorker* worker, RootSearch* rs) {
     worker->abort_flag                                  = 0;
     worker->next_stop_check                             = 0;
     worker->seldepth_reached                            = 0;
-    worker->stop_check_interval                         = STOP_CHECK_INTERVAL;
-    worker->iterations_completed                        = 0;
+    worker->stop_check_interval = worker->helper ? HELPER_STOP_CHECK_INTERVAL : STOP_CHECK_INTERVAL;
+    worker->iterations_completed = 0;
 
     // A side that can no longer castle counts as castled for the evaluation.
     Board* board = worker->game.current_board;
@@ -200,6 +205,10 @@ void write_back_line(SearchWorker* worker, int32_t score) {
 
 enum class IterationEnd { GO_ON, COMPLETE, CUT_SHORT };
 
+bool skips_iteration(const SearchWorker* worker, int k) {
+    return worker->skip_size > 0 && (k + worker->skip_phase) / worker->skip_size % 2 != 0;
+}
+
 // The stop points after a completed iteration k: a proven mate, the mate asked for, the
 // caller's iteration test, half the budget used, the depth limit. The test (stop, node
 // limit) and the time cut the search short; the others complete it.
@@ -289,6 +298,44 @@ Move legal_ponder_move(SearchWorker* worker, Move played) {
     return NULL_MOVE;
 }
 
+// The index of `move` among the root moves this search may play, -1 if none.
+int searched_root_move(const RootSearch* rs, Move move) {
+    for (int j = 0; j < rs->moves.legal; ++j)
+        if (rs->moves.list.moves[rs->moves.order[j]] == move) return rs->moves.order[j];
+    return -1;
+}
+
+// With helpers the move played is that of the deepest completed iteration among the
+// workers when it also scores higher than the main worker's own result; the main worker
+// then reports that line as the last before the move. With several lines the main
+// worker's own report stands: only it ranks the MultiPV lines.
+bool adopt_deepest_helper(SearchWorker* worker, RootSearch* rs) {
+    if (worker->helper_count == 0 || rs->lines_wanted > 1 || rs->reported.empty()) return false;
+    int depth     = rs->reported_depth;
+    int32_t score = rs->reported[0].score;
+    int chosen    = -1;
+    ReportLine best;
+    for (int i = 0; i < worker->helper_count; ++i) {
+        ReportLine line;
+        const int completed = completed_read(&worker->helpers[i]->completed, &line);
+        if (completed <= depth || line.score <= score) continue;
+        const int idx = searched_root_move(rs, line.moves[0]);
+        if (idx < 0) continue;
+        depth  = completed;
+        score  = line.score;
+        chosen = idx;
+        best   = line;
+    }
+    if (chosen < 0) return false;
+    rs->best_prev = chosen;
+    rs->reported.assign(1, best);
+    rs->reported_depth = depth;
+    for (int i = 0; i < best.length; ++i) // the ponder move comes from the root line
+        pv_entry(worker, 0, i) = best.moves[i];
+    worker->pv_length[0] = best.length;
+    return true;
+}
+
 void play_root_move(SearchWorker* worker, RootSearch* rs) {
     const int chosen = rs->best_prev;
     const Move m     = rs->moves.list.moves[chosen];
@@ -335,6 +382,7 @@ int search_root(SearchWorker* worker, const RootLimits& limits) {
     const int limit  = std::min(limits.depth, MAX_ITERATION_DEPTH);
     IterationEnd end = IterationEnd::COMPLETE;
     for (int k = limits.first_iteration; limit > 1 && k < limit; ++k) {
+        if (skips_iteration(worker, k) && k + 1 < limit) continue;
         if (!root_iteration(worker, &rs, k)) { // aborted: best_prev stands
             end = IterationEnd::CUT_SHORT;
             break;
@@ -345,13 +393,15 @@ int search_root(SearchWorker* worker, const RootLimits& limits) {
         keep_report(worker, &rs, k + 1);
         output_iteration(worker, &rs.moves, k, rs.best, rs.reported.data(),
                          int(rs.reported.size()));
+        if (worker->helper) completed_publish(&worker->completed, k + 1, rs.reported[0]);
         rs.best_prev = rs.best;
         end          = stop_after_iteration(worker, &rs, k, limit);
         if (end != IterationEnd::GO_ON) break;
     }
-    // Cut short (time, stop, node limit): the last completed iteration once more, with the
-    // effort actually spent, so that the line right before bestmove is the move's.
-    if (end == IterationEnd::CUT_SHORT)
+    // Cut short (time, stop, node limit) or a helper's deeper line adopted: the last
+    // completed iteration once more, with the effort actually spent, so that the line right
+    // before bestmove is the move's.
+    if (adopt_deepest_helper(worker, &rs) || end == IterationEnd::CUT_SHORT)
         output_lines(worker, rs.reported_depth, rs.reported.data(), int(rs.reported.size()));
 
     play_root_move(worker, &rs);

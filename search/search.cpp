@@ -266,14 +266,18 @@ int32_t search(SearchWorker* worker, int horizon, int depth, int32_t alpha, int3
     time_check(worker);
     if (horizon > 31 && worker->abort_flag) return 0;
 
-    // Step 7. Table probe: a deeper entry may cut; any entry offers its move.
+    // Step 7. Table probe: a deeper entry may cut; any entry offers its move. Alone, an
+    // entry of this very depth is the worker's own earlier result and must not cut; with
+    // several workers it is mostly another worker's finished work, which a null-window
+    // node reuses (a PV node keeps searching, so that the reported lines stay whole).
     Move hash_move  = NULL_MOVE;
     bool avoid_null = false;
     TransEntry e;
     if (tt_probe(table, key, &e)) {
         ++worker->tt_hits;
-        hash_move = e.move;
-        if (e.depth * ONE_PLY > depth && fifty < 80) {
+        hash_move            = e.move;
+        const int equal_cuts = worker->equal_depth_cuts && !pv_node;
+        if (e.depth * ONE_PLY + equal_cuts > depth && fifty < 80) {
             bool cuts = e.bound == BOUND_EXACT || (e.bound == BOUND_UPPER && e.score <= alpha) ||
                         (e.bound == BOUND_LOWER && e.score >= beta);
             if (cuts) {

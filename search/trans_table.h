@@ -34,10 +34,13 @@ static_assert(sizeof(TableSlot) == sizeof(TransEntry));
 struct TransTable {
     TableSlot* entries; // size + 3 entries: the spares keep the last bucket inside
     uint32_t size;
-    // Stores since the search began, counted up to `size` only (where hashfull is full
-    // anyway), so that workers stop writing this shared word once the table is full.
-    std::atomic<int64_t> store_count;
     std::atomic<uint8_t> generation;
+    // Stores since the search began, counted up to `size` only (where hashfull is full
+    // anyway), so that workers stop writing this shared word once the table is full. On a
+    // cache line of its own: the fields above are read at every probe of every worker.
+    char line_before[64];
+    std::atomic<int64_t> store_count;
+    char line_after[64];
 };
 
 // The size of a table for at most `entries`: the largest power of two not above it (1 for 0).

@@ -2,6 +2,7 @@
 #include "search/worker.h"
 
 #include <cstdlib>
+#include <thread>
 
 #include "search/output.h"
 #include "search/search.h"
@@ -52,6 +53,34 @@ void worker_destroy(SearchWorker* worker) {
     game_destroy(&worker->game);
     evaluator_destroy(&worker->eval);
     std::free(worker);
+}
+
+namespace {
+
+void completed_lock(CompletedLine* completed) {
+    while (completed->locked.exchange(true, std::memory_order_acquire))
+        std::this_thread::yield();
+}
+
+void completed_unlock(CompletedLine* completed) {
+    completed->locked.store(false, std::memory_order_release);
+}
+
+} // namespace
+
+void completed_publish(CompletedLine* completed, int depth, const ReportLine& line) {
+    completed_lock(completed);
+    completed->depth = depth;
+    completed->line  = line;
+    completed_unlock(completed);
+}
+
+int completed_read(CompletedLine* completed, ReportLine* line) {
+    completed_lock(completed);
+    const int depth = completed->depth;
+    *line           = completed->line;
+    completed_unlock(completed);
+    return depth;
 }
 
 void worker_clear_caches(SearchWorker* worker) { evaluator_clear(&worker->eval); }

@@ -19,6 +19,22 @@ struct TransTable;
 constexpr int SEARCH_PLIES = 80; // per-ply tables: slot i = ply i + 1
 constexpr int PV_SIZE      = 81;
 
+// One reported line: a root move's score and the moves it leads to, the root move first.
+struct ReportLine {
+    int32_t score;
+    int32_t length;
+    Move moves[PV_SIZE];
+};
+
+// A helper's last completed iteration, for the main worker to choose from: written by the
+// helper, read by the main worker, each under the spin lock (a few hundred bytes, once per
+// iteration).
+struct CompletedLine {
+    std::atomic<bool> locked;
+    int depth; // the iteration's reported depth; 0 = none yet
+    ReportLine line;
+};
+
 // What outlives a game for the whole run of the engine: a new game takes it over.
 struct RunState {
     Mt19937 root_random;      // the root ordering's opening variety, never reseeded
@@ -61,10 +77,18 @@ struct SearchWorker {
     int64_t next_stop_check; // positions_evaluated at which the search next tests for a stop
     RunState run;            // kept across games
     bool helper;             // a helper's root leaves the table's generation to the main one
+    // Set by the pool for every worker of a multi-threaded search: an entry of the node's own
+    // depth cuts too (see the table probe).
+    bool equal_depth_cuts;
+    // A helper's depth diversity: iteration k is skipped when (k + skip_phase) / skip_size is
+    // odd (skip_size 0: none skipped), so that helpers run ahead of the main worker.
+    int skip_size;
+    int skip_phase;
     // The main worker during a multi-threaded search: the helpers whose nodes it counts.
     SearchWorker* const* helpers;
     int helper_count;
     const std::atomic<bool>* pool_stop; // a helper's: set when the main worker is done
+    CompletedLine completed;            // a helper's, published after each iteration
 };
 
 inline void count_node(SearchWorker* worker) {
@@ -78,6 +102,10 @@ inline int64_t total_nodes(const SearchWorker* worker) {
         nodes += worker->helpers[i]->nodes_visited.load(std::memory_order_relaxed);
     return nodes;
 }
+
+void completed_publish(CompletedLine* completed, int depth, const ReportLine& line);
+// The published depth (0 = none), and its line into `line`.
+int completed_read(CompletedLine* completed, ReportLine* line);
 
 inline Move& pv_entry(SearchWorker* worker, int ply, int position) {
     return worker->pv_table[PV_SIZE * position + ply];

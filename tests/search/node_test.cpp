@@ -113,32 +113,42 @@ TEST(NodeMates, AllMovesIllegalStillRecordsTheFirstMoveAsBest) {
     EXPECT_EQ(uci_text(game.worker->best_move[0]), "g1g2");
 }
 
-TEST(NodeTable, EntryCutsOnlyWhenDeeperThanTheNode) {
+// Alone, an entry cuts only when deeper than the node; with several workers (shared) one
+// of the node's own depth cuts too, at a null-window node only.
+TEST(NodeTable, EntryCutsWhenDeeperThanTheNodeOrSharedAndAsDeep) {
     // The entry's made-up score shows whether it cut the node.
     constexpr int32_t MARK = 4321;
     struct Case {
         int entry_depth, bound, node_depth, fifty;
         int32_t alpha, beta;
-        bool cuts;
+        bool shared, cuts;
     };
     const Case cases[] = {
-        {3, BOUND_EXACT, 24, 0, -FULL, FULL, false}, // same depth: no cut
-        {3, BOUND_EXACT, 16, 0, -FULL, FULL, true},
-        {3, BOUND_EXACT, 23, 0, -FULL, FULL, true},
-        {3, BOUND_EXACT, 16, 80, -FULL, FULL, false}, // fifty-move counter too high
-        {3, BOUND_EXACT, 16, 79, -FULL, FULL, true},
-        {3, BOUND_UPPER, 16, 0, MARK, FULL, true}, // score <= alpha
-        {3, BOUND_UPPER, 16, 0, MARK - 1, FULL, false},
-        {3, BOUND_LOWER, 16, 0, -FULL, MARK, true}, // score >= beta
-        {3, BOUND_LOWER, 16, 0, -FULL, MARK + 1, false},
+        {3, BOUND_EXACT, 24, 0, -FULL, FULL, false, false}, // same depth: no cut
+        {3, BOUND_EXACT, 16, 0, -FULL, FULL, false, true},
+        {3, BOUND_EXACT, 23, 0, -FULL, FULL, false, true},
+        {3, BOUND_EXACT, 16, 80, -FULL, FULL, false, false}, // fifty-move counter too high
+        {3, BOUND_EXACT, 16, 79, -FULL, FULL, false, true},
+        {3, BOUND_UPPER, 16, 0, MARK, FULL, false, true}, // score <= alpha
+        {3, BOUND_UPPER, 16, 0, MARK - 1, FULL, false, false},
+        {3, BOUND_LOWER, 16, 0, -FULL, MARK, false, true}, // score >= beta
+        {3, BOUND_LOWER, 16, 0, -FULL, MARK + 1, false, false},
+        {3, BOUND_LOWER, 24, 0, MARK - 1, MARK, false, false}, // null window, alone
+        {3, BOUND_LOWER, 24, 0, MARK - 1, MARK, true, true},   // null window, shared
+        {3, BOUND_UPPER, 24, 0, MARK, MARK + 1, true, true},
+        {3, BOUND_LOWER, 25, 0, MARK - 1, MARK, true, false}, // shared, node deeper
+        {3, BOUND_EXACT, 24, 0, -FULL, FULL, true, false},    // shared, PV node
+        {3, BOUND_EXACT, 24, 80, MARK - 1, MARK, true, false},
     };
     for (const Case& c : cases) {
         SearchGame game("r3k3/8/8/8/8/8/8/R3K3 w - - 0 1");
         Move hash_move = game.find("a1a8");
         tt_store(game.worker->trans_table, game.key(), c.entry_depth, MARK, c.bound, hash_move);
         game.worker->game.halfmove_clock[0] = uint8_t(c.fifty);
+        game.worker->equal_depth_cuts       = c.shared;
         int32_t s = search(game.worker, c.node_depth, c.node_depth, c.alpha, c.beta);
-        EXPECT_EQ(s == MARK, c.cuts) << c.entry_depth << " " << c.node_depth << " " << c.fifty;
+        EXPECT_EQ(s == MARK, c.cuts)
+            << c.entry_depth << " " << c.node_depth << " " << c.fifty << " " << c.shared;
         if (c.cuts) {
             // The cut keeps the hash move at the head of an empty line.
             EXPECT_EQ(game.worker->pv_tt_cut[1], 1);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <regex>
 #include <vector>
 
@@ -204,6 +205,59 @@ TEST(Root, StopTestRunsOncePerIntervalOfEvaluatedPositions) {
         prompt += calls_at[i] - calls_at[i - 1] < 2 * interval;
     }
     EXPECT_GE(4 * prompt, 3 * (calls_at.size() - 1));
+}
+
+// With a helper the main worker plays the helper's completed line when it is deeper and
+// scores higher than its own, among the moves the go allows, and reports that line last.
+TEST(Root, PlaysAHelpersDeeperHigherScoringLine) {
+    struct Case {
+        int helper_depth;
+        int32_t helper_score;
+        const char* searchmove; // the go's only move, or none
+        bool adopted;
+    };
+    const Case cases[] = {
+        {30, 900, nullptr, true}, {30, -900, nullptr, false}, // deeper but lower
+        {3, 900, nullptr, false},                             // higher but not deeper
+        {30, 900, "e2e4", false},                             // not among the moves searched
+        {0, 900, nullptr, false},                             // nothing completed yet
+    };
+    for (const Case& c : cases) {
+        RootGame game(START);
+        std::atomic<bool> stop{true};
+        SearchWorker* helper = worker_create_helper(game.table, &stop);
+        ReportLine line;
+        line.score    = c.helper_score;
+        line.length   = 2;
+        line.moves[0] = game.find("a2a3");
+        ASSERT_TRUE(game.play("a2a3"));
+        line.moves[1] = game.find("h7h6");
+        take_back(&game.worker->game);
+        completed_publish(&helper->completed, c.helper_depth, line);
+        game.worker->helpers      = &helper;
+        game.worker->helper_count = 1;
+        RootLimits limits;
+        limits.depth                = 4;
+        limits.instant_single_reply = false; // one searchmove still searches
+        if (c.searchmove) {
+            limits.searchmoves[0]   = game.find(c.searchmove);
+            limits.searchmove_count = 1;
+        }
+        ASSERT_EQ(search_root(game.worker, limits), 1);
+        game.worker->helper_count = 0;
+        worker_destroy(helper);
+
+        const std::vector<std::string> reports = lines_starting("info depth ");
+        ASSERT_FALSE(reports.empty()) << captured_text();
+        const std::string& last = reports.back();
+        EXPECT_EQ(game.played() == "a2a3", c.adopted) << c.helper_depth << " " << c.helper_score;
+        EXPECT_EQ(first_pv_move(last), game.played());
+        if (!c.adopted) continue;
+        EXPECT_TRUE(starts_with(last, "info depth 30 ")) << last;
+        EXPECT_NE(last.find(" score cp 900 "), std::string::npos) << last;
+        EXPECT_NE(last.find(" pv a2a3 h7h6"), std::string::npos) << last;
+        EXPECT_EQ(uci_text(game.worker->ponder_move), "h7h6");
+    }
 }
 
 } // namespace
