@@ -77,6 +77,14 @@ struct MoveLoop {
     Move best_move;
 };
 
+// The move after the k-th in the search order probes the table first thing: fetching its
+// entry now leaves it a whole subtree to arrive instead of the making of one move.
+void prefetch_next_child(SearchWorker* worker, const MoveLoop& loop, int k) {
+    if (k + 1 < loop.list.count)
+        tt_prefetch(worker->trans_table, board_key_after(worker->game.current_board,
+                                                         loop.list.moves[loop.order[k + 1]]));
+}
+
 // Records a score above alpha; returns true when it also ends the node.
 bool take_score(SearchWorker* worker, NodeContext& node, MoveLoop& loop, Move m, int32_t s,
                 int32_t upper) {
@@ -95,6 +103,7 @@ bool take_score(SearchWorker* worker, NodeContext& node, MoveLoop& loop, Move m,
 bool search_first_move(SearchWorker* worker, NodeContext& node, MoveLoop& loop) {
     Move m = loop.list.moves[loop.order[0]];
     tt_prefetch(worker->trans_table, board_key_after(worker->game.current_board, m));
+    prefetch_next_child(worker, loop, 0);
     int ext = node.node_extension + pawn_push_extension(worker->game.current_board, m, node.depth);
     if (!make_legal_move(&worker->game, m)) {
         --loop.legal;
@@ -115,12 +124,12 @@ enum class LaterMove { NEXT, CUTOFF, ABORT };
 
 // A later move: null window first, then the full window at a PV node, then full depth
 // if a reduced move beat alpha.
-LaterMove search_later_move(SearchWorker* worker, NodeContext& node, MoveLoop& loop, int i) {
+LaterMove search_later_move(SearchWorker* worker, NodeContext& node, MoveLoop& loop, int k) {
     const int horizon = node.horizon, depth = node.depth;
     const int32_t alpha = node.alpha, beta = node.beta;
-    Move m = loop.list.moves[i];
-    // The child probes the table first thing: fetch its entry while the move is made.
-    tt_prefetch(worker->trans_table, board_key_after(worker->game.current_board, m));
+    const int i = loop.order[k];
+    Move m      = loop.list.moves[i];
+    prefetch_next_child(worker, loop, k);
     int ext = node.node_extension + pawn_push_extension(worker->game.current_board, m, depth);
     if (ext == 0) ext = late_move_reduction(node, m, loop.scores[i]);
     if (!make_legal_move(&worker->game, m)) {
@@ -209,7 +218,7 @@ int32_t search_moves(SearchWorker* worker, NodeContext& node, Move hash_move, bo
     // First move, then the later moves.
     if (!search_first_move(worker, node, loop)) {
         for (int k = 1; k < loop.list.count; ++k) {
-            LaterMove outcome = search_later_move(worker, node, loop, loop.order[k]);
+            LaterMove outcome = search_later_move(worker, node, loop, k);
             if (outcome == LaterMove::ABORT) return 0;
             if (outcome == LaterMove::CUTOFF) break;
         }
