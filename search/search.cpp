@@ -77,6 +77,15 @@ struct MoveLoop {
     Move best_move;
 };
 
+// The child of the k-th move in the search order probes the table first thing: its entry
+// is fetched a while before the move is made (for a later move, while the one before it
+// is searched), not just as it is made.
+void prefetch_child(SearchWorker* worker, const MoveLoop& loop, int k) {
+    if (k < loop.list.count)
+        tt_prefetch(worker->trans_table,
+                    board_key_after(worker->game.current_board, loop.list.moves[loop.order[k]]));
+}
+
 // Records a score above alpha; returns true when it also ends the node.
 bool take_score(SearchWorker* worker, NodeContext& node, MoveLoop& loop, Move m, int32_t s,
                 int32_t upper) {
@@ -94,7 +103,7 @@ bool take_score(SearchWorker* worker, NodeContext& node, MoveLoop& loop, Move m,
 // First move: full window, never reduced or futile. Returns true on a cutoff.
 bool search_first_move(SearchWorker* worker, NodeContext& node, MoveLoop& loop) {
     Move m = loop.list.moves[loop.order[0]];
-    tt_prefetch(worker->trans_table, board_key_after(worker->game.current_board, m));
+    prefetch_child(worker, loop, 1);
     int ext = node.node_extension + pawn_push_extension(worker->game.current_board, m, node.depth);
     if (!make_legal_move(&worker->game, m)) {
         --loop.legal;
@@ -115,12 +124,12 @@ enum class LaterMove { NEXT, CUTOFF, ABORT };
 
 // A later move: null window first, then the full window at a PV node, then full depth
 // if a reduced move beat alpha.
-LaterMove search_later_move(SearchWorker* worker, NodeContext& node, MoveLoop& loop, int i) {
+LaterMove search_later_move(SearchWorker* worker, NodeContext& node, MoveLoop& loop, int k) {
     const int horizon = node.horizon, depth = node.depth;
     const int32_t alpha = node.alpha, beta = node.beta;
-    Move m = loop.list.moves[i];
-    // The child probes the table first thing: fetch its entry while the move is made.
-    tt_prefetch(worker->trans_table, board_key_after(worker->game.current_board, m));
+    const int i = loop.order[k];
+    Move m      = loop.list.moves[i];
+    prefetch_child(worker, loop, k + 1);
     int ext = node.node_extension + pawn_push_extension(worker->game.current_board, m, depth);
     if (ext == 0) ext = late_move_reduction(node, m, loop.scores[i]);
     if (!make_legal_move(&worker->game, m)) {
@@ -182,21 +191,24 @@ int32_t search_moves(SearchWorker* worker, NodeContext& node, Move hash_move, bo
     node.mate_threat    = null_result.mate_threat;
     node.node_extension = null_result.extension;
 
+    // Steps 14 and 16, ahead of step 13: the moves and their order do not depend on the
+    // evaluation, and with the first move known its child's table entry can arrive while
+    // the evaluation runs. Step 14 generates, step 16 scores and sorts.
+    MoveLoop loop;
+    generate_all(&loop.list, board, worker->game.side_to_move);
+    score_moves(worker, node.ply, hash_move, node.last, node.earlier, &loop.list, loop.scores,
+                loop.order);
+    sort_move_indices(loop.scores, loop.order, loop.list.count);
+    prefetch_child(worker, loop, 0);
+
     // Step 13. Static evaluation.
     node.static_eval = evaluate(&worker->eval, worker->game.side_to_move, node.alpha, node.beta);
 
-    // Step 14. Generate; no move means mate or stalemate.
-    MoveLoop loop;
-    generate_all(&loop.list, board, worker->game.side_to_move);
+    // Step 14's end: no move means mate or stalemate.
     if (loop.list.count == 0) return node.in_check ? -MATE_SCORE : 0;
 
     // Step 15. Futility permission.
     node.futility_allowed = futility_permitted(node);
-
-    // Step 16. Score and sort the moves.
-    score_moves(worker, node.ply, hash_move, node.last, node.earlier, &loop.list, loop.scores,
-                loop.order);
-    sort_move_indices(loop.scores, loop.order, loop.list.count);
 
     // Step 17. Check extension.
     if (node.in_check) node.node_extension += ONE_PLY;
@@ -209,7 +221,7 @@ int32_t search_moves(SearchWorker* worker, NodeContext& node, Move hash_move, bo
     // First move, then the later moves.
     if (!search_first_move(worker, node, loop)) {
         for (int k = 1; k < loop.list.count; ++k) {
-            LaterMove outcome = search_later_move(worker, node, loop, loop.order[k]);
+            LaterMove outcome = search_later_move(worker, node, loop, k);
             if (outcome == LaterMove::ABORT) return 0;
             if (outcome == LaterMove::CUTOFF) break;
         }
