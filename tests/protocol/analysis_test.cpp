@@ -162,6 +162,9 @@ TEST(Analysis, GoTwiceSearchesThePositionThatWasSet) {
         ASSERT_FALSE(lines.empty()) << go;
         Bestmove b = parse_bestmove(lines.back());
         EXPECT_TRUE(legal_moves(START_FEN, moves).count(b.best)) << go << ": " << lines.back();
+        // A timed search on a slow (sanitized, loaded) machine may end with a one-move line.
+        const bool timed = std::string(go).find("movetime") != std::string::npos;
+        if (timed && b.ponder.empty()) continue;
         ASSERT_FALSE(b.ponder.empty()) << lines.back();
         EXPECT_TRUE(legal_moves(START_FEN, std::string(moves) + " " + b.best).count(b.ponder))
             << lines.back();
