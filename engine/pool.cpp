@@ -42,16 +42,16 @@ void pool_start(SearchPool* pool, SearchWorker* main, const RootLimits& limits) 
         game_copy(&helper->game, &main->game);
         helper->trans_table = main->trans_table; // a new game or Hash may have replaced it
         helper->nodes_visited.store(0, std::memory_order_relaxed);
-        helper->equal_depth_cuts = true;
-        helper->completed.depth  = 0; // its thread is not running yet
-        helper->skip_size        = SKIP_SIZE[i % SKIP_PATTERNS];
-        helper->skip_phase       = SKIP_PHASE[i % SKIP_PATTERNS];
+        helper->shared_search   = true;
+        helper->completed.depth = 0; // its thread is not running yet
+        helper->skip_size       = SKIP_SIZE[i % SKIP_PATTERNS];
+        helper->skip_phase      = SKIP_PHASE[i % SKIP_PATTERNS];
         pool->threads.emplace_back(
             [helper, own = helper_limits(limits)] { search_root(helper, own); });
     }
-    main->helpers          = pool->helpers.data();
-    main->helper_count     = int(pool->helpers.size());
-    main->equal_depth_cuts = true;
+    main->helpers       = pool->helpers.data();
+    main->helper_count  = int(pool->helpers.size());
+    main->shared_search = true;
 }
 
 void pool_finish(SearchPool* pool, SearchWorker* main) {
@@ -60,9 +60,9 @@ void pool_finish(SearchPool* pool, SearchWorker* main) {
     for (std::thread& thread : pool->threads)
         thread.join();
     pool->threads.clear();
-    main->helpers          = nullptr;
-    main->helper_count     = 0;
-    main->equal_depth_cuts = false;
+    main->helpers       = nullptr;
+    main->helper_count  = 0;
+    main->shared_search = false;
 }
 
 void pool_destroy(SearchPool* pool) {

@@ -1,6 +1,8 @@
 // The node search: fail-soft principal-variation alpha-beta below the root.
 #include "search/search.h"
 
+#include <climits>
+
 #include "board/tables.h"
 #include "eval/evaluate.h"
 #include "search/extensions.h"
@@ -84,6 +86,15 @@ void prefetch_child(SearchWorker* worker, const MoveLoop& loop, int k) {
     if (k < loop.list.count)
         tt_prefetch(worker->trans_table,
                     board_key_after(worker->game.current_board, loop.list.moves[loop.order[k]]));
+}
+
+// The depth an entry needs to cut a node. Alone, only a deeper entry cuts: one of the node's
+// own depth is the worker's own earlier result. With several workers such an entry is mostly
+// another worker's finished work, which a null-window node reuses; a PV node takes no cut
+// there, as helpers running deeper would otherwise cut the reported lines short.
+int table_cut_depth(const SearchWorker* worker, int depth, bool pv_node) {
+    if (!worker->shared_search) return depth + 1;
+    return pv_node ? INT_MAX : depth;
 }
 
 // Records a score above alpha; returns true when it also ends the node.
@@ -278,18 +289,14 @@ int32_t search(SearchWorker* worker, int horizon, int depth, int32_t alpha, int3
     time_check(worker);
     if (horizon > 31 && worker->abort_flag) return 0;
 
-    // Step 7. Table probe: a deeper entry may cut; any entry offers its move. Alone, an
-    // entry of this very depth is the worker's own earlier result and must not cut; with
-    // several workers it is mostly another worker's finished work, which a null-window
-    // node reuses (a PV node keeps searching, so that the reported lines stay whole).
+    // Step 7. Table probe: a deep enough entry may cut; any entry offers its move.
     Move hash_move  = NULL_MOVE;
     bool avoid_null = false;
     TransEntry e;
     if (tt_probe(table, key, &e)) {
         ++worker->tt_hits;
-        hash_move            = e.move;
-        const int equal_cuts = worker->equal_depth_cuts && !pv_node;
-        if (e.depth * ONE_PLY + equal_cuts > depth && fifty < 80) {
+        hash_move = e.move;
+        if (e.depth * ONE_PLY >= table_cut_depth(worker, depth, pv_node) && fifty < 80) {
             bool cuts = e.bound == BOUND_EXACT || (e.bound == BOUND_UPPER && e.score <= alpha) ||
                         (e.bound == BOUND_LOWER && e.score >= beta);
             if (cuts) {

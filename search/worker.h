@@ -77,9 +77,9 @@ struct SearchWorker {
     int64_t next_stop_check; // positions_evaluated at which the search next tests for a stop
     RunState run;            // kept across games
     bool helper;             // a helper's root leaves the table's generation to the main one
-    // Set by the pool for every worker of a multi-threaded search: an entry of the node's own
-    // depth cuts too (see the table probe).
-    bool equal_depth_cuts;
+    // Set by the pool for every worker of a multi-threaded search: the table's entries cut
+    // by another rule (see table_cut_depth).
+    bool shared_search;
     // A helper's depth diversity: iteration k is skipped when (k + skip_phase) / skip_size is
     // odd (skip_size 0: none skipped), so that helpers run ahead of the main worker.
     int skip_size;

@@ -114,7 +114,7 @@ TEST(NodeMates, AllMovesIllegalStillRecordsTheFirstMoveAsBest) {
 }
 
 // Alone, an entry cuts only when deeper than the node; with several workers (shared) one
-// of the node's own depth cuts too, at a null-window node only.
+// of the node's own depth cuts too, at a null-window node only, and a PV node takes no cut.
 TEST(NodeTable, EntryCutsWhenDeeperThanTheNodeOrSharedAndAsDeep) {
     // The entry's made-up score shows whether it cut the node.
     constexpr int32_t MARK = 4321;
@@ -138,6 +138,7 @@ TEST(NodeTable, EntryCutsWhenDeeperThanTheNodeOrSharedAndAsDeep) {
         {3, BOUND_UPPER, 24, 0, MARK, MARK + 1, true, true},
         {3, BOUND_LOWER, 25, 0, MARK - 1, MARK, true, false}, // shared, node deeper
         {3, BOUND_EXACT, 24, 0, -FULL, FULL, true, false},    // shared, PV node
+        {3, BOUND_EXACT, 16, 0, -FULL, FULL, true, false},    // shared, PV node, deeper entry
         {3, BOUND_EXACT, 24, 80, MARK - 1, MARK, true, false},
     };
     for (const Case& c : cases) {
@@ -145,7 +146,7 @@ TEST(NodeTable, EntryCutsWhenDeeperThanTheNodeOrSharedAndAsDeep) {
         Move hash_move = game.find("a1a8");
         tt_store(game.worker->trans_table, game.key(), c.entry_depth, MARK, c.bound, hash_move);
         game.worker->game.halfmove_clock[0] = uint8_t(c.fifty);
-        game.worker->equal_depth_cuts       = c.shared;
+        game.worker->shared_search          = c.shared;
         int32_t s = search(game.worker, c.node_depth, c.node_depth, c.alpha, c.beta);
         EXPECT_EQ(s == MARK, c.cuts)
             << c.entry_depth << " " << c.node_depth << " " << c.fifty << " " << c.shared;
