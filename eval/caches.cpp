@@ -59,9 +59,7 @@ TableCache* table_cache_create(int32_t count) { return cache_create<TableCache>(
 void table_cache_destroy(TableCache* cache) { cache_destroy(cache); }
 
 PieceTableEntry* table_cache_probe(TableCache* cache, uint64_t key) {
-    if (!cache) return nullptr;
-    PieceTableEntry* entry = table_cache_slot(cache, key);
-    return entry->key == key ? entry : nullptr;
+    return table_slot_hit(table_cache_locate(cache, key));
 }
 
 void table_cache_clear(TableCache* cache) {

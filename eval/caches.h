@@ -60,6 +60,10 @@ struct TableCacheSlot {
 inline TableCacheSlot table_cache_locate(const TableCache* cache, uint64_t key) {
     return {key, cache ? table_cache_slot(cache, key) : nullptr};
 }
+// The slot's entry when it holds the slot's key, else null.
+inline PieceTableEntry* table_slot_hit(TableCacheSlot slot) {
+    return slot.entry && slot.entry->key == slot.key ? slot.entry : nullptr;
+}
 
 // An entry spans three cache lines; the evaluation fetches all of it while the cheap terms
 // run.
@@ -76,7 +80,7 @@ inline void table_slot_prefetch(TableCacheSlot slot) {
 template <typename Build>
 [[gnu::always_inline]] inline const PieceTableEntry* table_slot_tables(TableCacheSlot slot,
                                                                        Build build) {
-    if (slot.entry && slot.entry->key == slot.key) return slot.entry;
+    if (PieceTableEntry* hit = table_slot_hit(slot)) return hit;
     PieceTableEntry* entry = slot.entry ? slot.entry : &table_build_scratch;
     build(entry);
     entry->key = slot.key;

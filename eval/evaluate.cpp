@@ -332,8 +332,9 @@ void prepare_root_evaluation(Evaluator* eval) {
         {ROOK_INDEX, tables.rook},
     };
     for (const auto& src : sources) {
-        if (!src.slot.entry || src.slot.entry->key != src.slot.key) continue;
-        std::memcpy(eval->root_eval_tables[src.block][WHITE], src.slot.entry->white_table, 64);
-        std::memcpy(eval->root_eval_tables[src.block][BLACK], src.slot.entry->black_table, 64);
+        const PieceTableEntry* hit = table_slot_hit(src.slot);
+        if (!hit) continue;
+        std::memcpy(eval->root_eval_tables[src.block][WHITE], hit->white_table, 64);
+        std::memcpy(eval->root_eval_tables[src.block][BLACK], hit->black_table, 64);
     }
 }
