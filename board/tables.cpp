@@ -50,6 +50,14 @@ Bitboard check_sources[64];
 Bitboard ep_neighbours[16];
 Bitboard near_squares[64];
 Bitboard pawn_square[2][64];
+#if defined(__BMI2__)
+PextSlot rook_pext_slots[64];
+PextSlot bishop_pext_slots[64];
+PextSlot bishop_xray_pext_slots[64];
+Bitboard rook_pext_table[ROOK_PEXT_SIZE];
+Bitboard bishop_pext_table[BISHOP_PEXT_SIZE];
+Bitboard bishop_xray_pext_table[BISHOP_XRAY_PEXT_SIZE];
+#endif
 
 namespace {
 
@@ -205,6 +213,45 @@ Bitboard square_of_pawn(int sq, int distance, bool white) {
     return set;
 }
 
+#if defined(__BMI2__)
+constexpr Bitboard EDGE_FILES = FILE_A | FILE_H;
+constexpr Bitboard EDGES      = EDGE_FILES | RANK_1 | RANK_8;
+
+// Each square's block holds the kindergarten lookup for every subset of its mask; the mask
+// must cover every bit the lookup reads.
+void fill_pext_table(PextSlot slots[64], Bitboard* table, Bitboard (*mask_of)(int),
+                     Bitboard (*lookup)(int, Bitboard)) {
+    uint32_t offset = 0;
+    for (int sq = 0; sq < 64; ++sq) {
+        slots[sq]    = {mask_of(sq), offset};
+        Bitboard occ = 0;
+        do {
+            table[offset + _pext_u64(occ, slots[sq].mask)] = lookup(sq, occ);
+            occ = (occ - slots[sq].mask) & slots[sq].mask;
+        } while (occ);
+        offset += 1u << bit_count(slots[sq].mask);
+    }
+}
+
+Bitboard rook_mask(int sq) {
+    Bitboard rank = (RANK_1 << (8 * (sq >> 3))) & ~EDGE_FILES;
+    Bitboard file = (FILE_A << (sq & 7)) & ~(RANK_1 | RANK_8);
+    return (rank | file) & ~(1ull << sq);
+}
+Bitboard bishop_mask(int sq) { return (diag_line[sq] | anti_line[sq]) & ~EDGES & ~(1ull << sq); }
+// The diagonal indices read the b-g files whole, rank 1 and rank 8 included.
+Bitboard bishop_xray_mask(int sq) {
+    return (diag_line[sq] | anti_line[sq]) & ~EDGE_FILES & ~(1ull << sq);
+}
+
+void fill_pext_tables() {
+    fill_pext_table(rook_pext_slots, rook_pext_table, rook_mask, rook_attacks_by_lines);
+    fill_pext_table(bishop_pext_slots, bishop_pext_table, bishop_mask, bishop_attacks_by_lines);
+    fill_pext_table(bishop_xray_pext_slots, bishop_xray_pext_table, bishop_xray_mask,
+                    bishop_xrays_by_lines);
+}
+#endif
+
 } // namespace
 
 void init_square_indices() {
@@ -238,6 +285,9 @@ void init_attack_tables() {
     fill_line_tables(anti_attacks, anti_xray, 1, -1);
     fill_line_segments();
     fill_neighbourhoods();
+#if defined(__BMI2__)
+    fill_pext_tables();
+#endif
 }
 
 void init_tables() {

@@ -3,6 +3,10 @@
 
 #include "board/board.h"
 
+#if defined(__BMI2__)
+#include <immintrin.h>
+#endif
+
 extern const Bitboard square_bit[64];
 extern const Bitboard diag_mask[15]; // d = rank - file + 7
 extern const Bitboard anti_mask[15]; // a = rank + file
@@ -52,13 +56,57 @@ inline int antidiagonal_index(int sq, Bitboard occ) {
     return ((occ & anti_line[sq]) * 0x0202020202020202ull) >> 58;
 }
 
-inline Bitboard rook_attacks_from(int sq, Bitboard occ) {
+// The kindergarten lookups: each line's attacks by its six-bit index. Every build has them;
+// with BMI2 they only build and check the pext tables.
+inline Bitboard rook_attacks_by_lines(int sq, Bitboard occ) {
     return rank_attacks[sq][rank_index(sq, occ)] | file_attacks[sq][file_index(sq, occ)];
 }
-inline Bitboard bishop_attacks_from(int sq, Bitboard occ) {
+inline Bitboard bishop_attacks_by_lines(int sq, Bitboard occ) {
     return diag_attacks[sq][diagonal_index(sq, occ)] |
            anti_attacks[sq][antidiagonal_index(sq, occ)];
 }
+// What lies behind a bishop's first blocker on each diagonal (the eval's x-ray rule).
+inline Bitboard bishop_xrays_by_lines(int sq, Bitboard occ) {
+    return diag_xray[sq][diagonal_index(sq, occ)] | anti_xray[sq][antidiagonal_index(sq, occ)];
+}
+
+#if defined(__BMI2__)
+// Where the processor has pext, a slider's lookup is one gather of the occupancy bits that
+// matter on its square and one load from that square's block of a shared table.
+struct PextSlot {
+    Bitboard mask;
+    uint32_t offset;
+};
+constexpr int ROOK_PEXT_SIZE        = 102400;
+constexpr int BISHOP_PEXT_SIZE      = 5248;
+constexpr int BISHOP_XRAY_PEXT_SIZE = 13696; // x-rays also read the inner rank-1 and rank-8 squares
+extern PextSlot rook_pext_slots[64];
+extern PextSlot bishop_pext_slots[64];
+extern PextSlot bishop_xray_pext_slots[64];
+extern Bitboard rook_pext_table[ROOK_PEXT_SIZE];
+extern Bitboard bishop_pext_table[BISHOP_PEXT_SIZE];
+extern Bitboard bishop_xray_pext_table[BISHOP_XRAY_PEXT_SIZE];
+
+inline Bitboard pext_lookup(const PextSlot* slots, const Bitboard* table, int sq, Bitboard occ) {
+    return table[slots[sq].offset + _pext_u64(occ, slots[sq].mask)];
+}
+inline Bitboard rook_attacks_from(int sq, Bitboard occ) {
+    return pext_lookup(rook_pext_slots, rook_pext_table, sq, occ);
+}
+inline Bitboard bishop_attacks_from(int sq, Bitboard occ) {
+    return pext_lookup(bishop_pext_slots, bishop_pext_table, sq, occ);
+}
+inline Bitboard bishop_xrays_from(int sq, Bitboard occ) {
+    return pext_lookup(bishop_xray_pext_slots, bishop_xray_pext_table, sq, occ);
+}
+#else
+inline Bitboard rook_attacks_from(int sq, Bitboard occ) { return rook_attacks_by_lines(sq, occ); }
+inline Bitboard bishop_attacks_from(int sq, Bitboard occ) {
+    return bishop_attacks_by_lines(sq, occ);
+}
+inline Bitboard bishop_xrays_from(int sq, Bitboard occ) { return bishop_xrays_by_lines(sq, occ); }
+#endif
+
 inline Bitboard queen_attacks_from(int sq, Bitboard occ) {
     return rook_attacks_from(sq, occ) | bishop_attacks_from(sq, occ);
 }

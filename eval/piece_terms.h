@@ -76,10 +76,9 @@ constexpr Bitboard PIECE_RING = named_bit("c3") | named_bit("d3") | named_bit("e
     Bitboard seen = 0, behind = 0;
     for (Bitboard set = bishops; set;) {
         int sq = pop_low(set);
-        int di = diagonal_index(sq, occ), ai = antidiagonal_index(sq, occ);
         sum += table[sq];
-        seen |= diag_attacks[sq][di] | anti_attacks[sq][ai];
-        behind |= diag_xray[sq][di] | anti_xray[sq][ai];
+        seen |= bishop_attacks_from(sq, occ);
+        behind |= bishop_xrays_from(sq, occ);
     }
     attacks = seen;
     xrays   = behind;
@@ -111,9 +110,8 @@ constexpr Bitboard PIECE_RING = named_bit("c3") | named_bit("d3") | named_bit("e
     Bitboard seen  = 0;
     bool connected = false;
     for (Bitboard set = rooks; set;) {
-        int sq = pop_low(set);
-        int ri = rank_index(sq, occ), fi = file_index(sq, occ);
-        Bitboard hits = rank_attacks[sq][ri] | file_attacks[sq][fi];
+        int sq        = pop_low(set);
+        Bitboard hits = rook_attacks_from(sq, occ);
         sum += table[sq] + bit_count(hits) - 7;
         connected |= (hits & rooks) != 0;
         seen |= hits;
@@ -152,11 +150,7 @@ constexpr Bitboard PIECE_RING = named_bit("c3") | named_bit("d3") | named_bit("e
     for (Colour c : COLOURS) {
         Bitboard seen = 0;
         for (Bitboard set = queens & board->colour_bb[c]; set;) {
-            int sq = pop_low(set);
-            int ri = rank_index(sq, occ), fi = file_index(sq, occ);
-            int di = diagonal_index(sq, occ), ai = antidiagonal_index(sq, occ);
-            seen |= rank_attacks[sq][ri] | file_attacks[sq][fi] | diag_attacks[sq][di] |
-                    anti_attacks[sq][ai];
+            seen |= queen_attacks_from(pop_low(set), occ);
         }
         attacks[c] = seen;
     }

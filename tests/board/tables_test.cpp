@@ -48,6 +48,36 @@ TEST_F(Tables, SlidingAttacksMatchARayWalkForRandomOccupancies) {
     }
 }
 
+// The pext tables are built from the kindergarten lookups; a wrong mask or offset shows as
+// a mismatch on some square and occupancy. Sparse to dense, as positions run.
+TEST_F(Tables, PextLookupsMatchTheKindergartenLookups) {
+#if defined(__BMI2__)
+    const struct {
+        const PextSlot* slots;
+        int size;
+    } blocks[] = {{rook_pext_slots, ROOK_PEXT_SIZE},
+                  {bishop_pext_slots, BISHOP_PEXT_SIZE},
+                  {bishop_xray_pext_slots, BISHOP_XRAY_PEXT_SIZE}};
+    for (const auto& block : blocks)
+        EXPECT_EQ(block.slots[63].offset + (1u << bit_count(block.slots[63].mask)),
+                  unsigned(block.size));
+    std::mt19937_64 random(2024);
+    for (int trial = 0; trial < 3000; ++trial) {
+        Bitboard occ = random();
+        for (int thin = trial % 4; thin > 0; --thin)
+            occ &= random();
+        for (int s = 0; s < 64; ++s) {
+            ASSERT_EQ(rook_attacks_from(s, occ), rook_attacks_by_lines(s, occ)) << s << " " << occ;
+            ASSERT_EQ(bishop_attacks_from(s, occ), bishop_attacks_by_lines(s, occ))
+                << s << " " << occ;
+            ASSERT_EQ(bishop_xrays_from(s, occ), bishop_xrays_by_lines(s, occ)) << s << " " << occ;
+        }
+    }
+#else
+    GTEST_SKIP() << "built without BMI2: the kindergarten lookups are the only ones";
+#endif
+}
+
 TEST_F(Tables, LineIndicesAndAttackExamples) {
     EXPECT_EQ(file_index(sq("a1"), squares({"a2", "a7"})), 0b100001);
     EXPECT_EQ(rank_attacks[sq("e1")][0], squares({"a1", "b1", "c1", "d1", "f1", "g1", "h1"}));
