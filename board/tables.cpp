@@ -221,15 +221,14 @@ constexpr Bitboard EDGES      = EDGE_FILES | RANK_1 | RANK_8;
 // must cover every bit the lookup reads.
 void fill_pext_table(PextSlot slots[64], Bitboard* table, Bitboard (*mask_of)(int),
                      Bitboard (*lookup)(int, Bitboard)) {
-    uint32_t offset = 0;
     for (int sq = 0; sq < 64; ++sq) {
-        slots[sq]    = {mask_of(sq), offset};
-        Bitboard occ = 0;
+        Bitboard mask = mask_of(sq), occ = 0;
+        slots[sq] = {mask, table};
         do {
-            table[offset + _pext_u64(occ, slots[sq].mask)] = lookup(sq, occ);
-            occ = (occ - slots[sq].mask) & slots[sq].mask;
+            table[_pext_u64(occ, mask)] = lookup(sq, occ);
+            occ                         = (occ - mask) & mask;
         } while (occ);
-        offset += 1u << bit_count(slots[sq].mask);
+        table += 1ull << bit_count(mask);
     }
 }
 

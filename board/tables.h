@@ -75,7 +75,7 @@ inline Bitboard bishop_xrays_by_lines(int sq, Bitboard occ) {
 // matter on its square and one load from that square's block of a shared table.
 struct PextSlot {
     Bitboard mask;
-    uint32_t offset;
+    const Bitboard* attacks; // the square's block
 };
 constexpr int ROOK_PEXT_SIZE        = 102400;
 constexpr int BISHOP_PEXT_SIZE      = 5248;
@@ -87,17 +87,17 @@ extern Bitboard rook_pext_table[ROOK_PEXT_SIZE];
 extern Bitboard bishop_pext_table[BISHOP_PEXT_SIZE];
 extern Bitboard bishop_xray_pext_table[BISHOP_XRAY_PEXT_SIZE];
 
-inline Bitboard pext_lookup(const PextSlot* slots, const Bitboard* table, int sq, Bitboard occ) {
-    return table[slots[sq].offset + _pext_u64(occ, slots[sq].mask)];
+inline Bitboard pext_lookup(const PextSlot* slots, int sq, Bitboard occ) {
+    return slots[sq].attacks[_pext_u64(occ, slots[sq].mask)];
 }
 inline Bitboard rook_attacks_from(int sq, Bitboard occ) {
-    return pext_lookup(rook_pext_slots, rook_pext_table, sq, occ);
+    return pext_lookup(rook_pext_slots, sq, occ);
 }
 inline Bitboard bishop_attacks_from(int sq, Bitboard occ) {
-    return pext_lookup(bishop_pext_slots, bishop_pext_table, sq, occ);
+    return pext_lookup(bishop_pext_slots, sq, occ);
 }
 inline Bitboard bishop_xrays_from(int sq, Bitboard occ) {
-    return pext_lookup(bishop_xray_pext_slots, bishop_xray_pext_table, sq, occ);
+    return pext_lookup(bishop_xray_pext_slots, sq, occ);
 }
 #else
 inline Bitboard rook_attacks_from(int sq, Bitboard occ) { return rook_attacks_by_lines(sq, occ); }

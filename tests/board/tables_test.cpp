@@ -54,13 +54,15 @@ TEST_F(Tables, PextLookupsMatchTheKindergartenLookups) {
 #if defined(__BMI2__)
     const struct {
         const PextSlot* slots;
+        const Bitboard* table;
         int size;
-    } blocks[] = {{rook_pext_slots, ROOK_PEXT_SIZE},
-                  {bishop_pext_slots, BISHOP_PEXT_SIZE},
-                  {bishop_xray_pext_slots, BISHOP_XRAY_PEXT_SIZE}};
+    } blocks[] = {{rook_pext_slots, rook_pext_table, ROOK_PEXT_SIZE},
+                  {bishop_pext_slots, bishop_pext_table, BISHOP_PEXT_SIZE},
+                  {bishop_xray_pext_slots, bishop_xray_pext_table, BISHOP_XRAY_PEXT_SIZE}};
+    // The blocks fill their table exactly.
     for (const auto& block : blocks)
-        EXPECT_EQ(block.slots[63].offset + (1u << bit_count(block.slots[63].mask)),
-                  unsigned(block.size));
+        EXPECT_EQ(block.slots[63].attacks + (1ull << bit_count(block.slots[63].mask)),
+                  block.table + block.size);
     std::mt19937_64 random(2024);
     for (int trial = 0; trial < 3000; ++trial) {
         Bitboard occ = random();
