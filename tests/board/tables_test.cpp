@@ -48,7 +48,7 @@ TEST_F(Tables, SlidingAttacksMatchARayWalkForRandomOccupancies) {
     }
 }
 
-// The pext tables are built from the kindergarten lookups; a wrong mask or offset shows as
+// The pext tables are built from the kindergarten lookups; a wrong mask or block shows as
 // a mismatch on some square and occupancy. Sparse to dense, as positions run.
 TEST_F(Tables, PextLookupsMatchTheKindergartenLookups) {
 #if defined(__BMI2__)
