@@ -1,5 +1,7 @@
 #include "search/ordering.h"
 
+#include <algorithm>
+
 #include "eval/square_tables.h"
 #include "movegen/movegen.h"
 #include "search/exchange.h"
@@ -173,29 +175,30 @@ constexpr int LONG_LIST      = 16;
 
 // Most of a long list are plain quiet moves, scored by rank alone (0 to 29). A counting
 // pass lays the list out stably in 32 groups: scores above 29, each score from 29 down to
-// 0, scores below 0; then only the first and the last group need sorting.
+// 0, scores below 0; then only the first and the last group need sorting. Each move's
+// place within its group is taken while counting, so the moves are then written out
+// without a chain of increments through memory.
 void sort_move_indices(const int32_t* scores, int32_t* indices, int count) {
     if (count <= LONG_LIST) {
         insertion_sort(scores, indices, count);
         return;
     }
     constexpr int GROUPS = RANK_SCORE_MAX + 3;
-    int32_t group_of[MAX_MOVES], original[MAX_MOVES];
+    int32_t group_of[MAX_MOVES], place[MAX_MOVES], original[MAX_MOVES];
     int start[GROUPS + 1] = {};
     for (int i = 0; i < count; ++i) {
         const int32_t index = indices[i], score = scores[index];
-        const int group = score > RANK_SCORE_MAX ? 0
-                          : score < 0            ? GROUPS - 1
-                                                 : RANK_SCORE_MAX + 1 - score;
+        // Above 29 clamps to group 0, below 0 to the last group.
+        const int group = RANK_SCORE_MAX + 1 - std::clamp(score, -1, RANK_SCORE_MAX + 1);
         original[i]     = index;
         group_of[i]     = group;
-        ++start[group + 1];
+        place[i]        = start[group + 1]++;
     }
     for (int g = 1; g <= GROUPS; ++g)
         start[g] += start[g - 1];
-    const int above = start[1], below = start[GROUPS - 1];
     for (int i = 0; i < count; ++i)
-        indices[start[group_of[i]]++] = original[i];
+        indices[start[group_of[i]] + place[i]] = original[i];
+    const int above = start[1], below = start[GROUPS - 1];
     insertion_sort(scores, indices, above);
     insertion_sort(scores, indices + below, count - below);
 }

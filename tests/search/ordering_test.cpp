@@ -153,21 +153,27 @@ TEST(OrderingSort, DescendingAndStableThroughIndices) {
         EXPECT_EQ(indices[i], expected[i]) << i;
 }
 
-// A full list with many ties and scores on both sides of the quiet moves' range 0..29,
-// sorted through an index array that is not the identity: the order must be the library's
-// stable sort of the same indices.
-TEST(OrderingSort, FullListMatchesAStableSort) {
+// Lists of every length, with many ties (few distinct scores) and scores on both sides of
+// the quiet moves' range 0..29, sorted through an index array that is not the identity: the
+// order must be the library's stable sort of the same indices, as equal scores keep their
+// generation order.
+TEST(OrderingSort, EveryLengthMatchesAStableSort) {
     int32_t scores[MAX_MOVES], indices[MAX_MOVES], expected[MAX_MOVES];
     uint32_t seed = 12345;
-    for (int i = 0; i < MAX_MOVES; ++i) {
-        seed       = seed * 1103515245u + 12345u;
-        scores[i]  = int32_t(seed >> 16) % 60 - 20 + (i % 17 == 0 ? 100000 : 0);
-        indices[i] = expected[i] = (i * 7) % MAX_MOVES;
+    auto next     = [&] { return seed = seed * 1103515245u + 12345u, int32_t(seed >> 16); };
+    for (int spread : {2, 5, 60}) {
+        for (int count = 0; count <= MAX_MOVES; ++count) {
+            for (int i = 0; i < count; ++i) {
+                scores[i]  = next() % spread - spread / 3 + (next() % 9 == 0 ? 100000 : 0);
+                indices[i] = expected[i] = (i + count / 3) % count; // a rotation
+            }
+            std::stable_sort(expected, expected + count,
+                             [&](int32_t a, int32_t b) { return scores[a] > scores[b]; });
+            sort_move_indices(scores, indices, count);
+            ASSERT_TRUE(std::equal(indices, indices + count, expected))
+                << "count " << count << " spread " << spread;
+        }
     }
-    std::stable_sort(expected, expected + MAX_MOVES,
-                     [&](int32_t a, int32_t b) { return scores[a] > scores[b]; });
-    sort_move_indices(scores, indices, MAX_MOVES);
-    EXPECT_TRUE(std::equal(indices, indices + MAX_MOVES, expected));
 }
 
 TEST(OrderingTable, BlackMirrorsWhite) {
