@@ -257,8 +257,12 @@ int32_t search(SearchWorker* worker, int horizon, int depth, int32_t alpha, int3
     const uint64_t key = board->hash_key;
     TransTable* table  = worker->trans_table;
 
-    // Step 1. Prefetch the table's home entry.
+    // Step 1. Prefetch the table's home entry, and at a null-window node that may pass the
+    // entry of the null move's child too: its probe follows within a few hundred
+    // instructions, too soon for a fetch issued only when the pass is made.
     tt_prefetch(table, key);
+    if (depth >= ONE_PLY && beta - alpha == 1 && !board->in_check)
+        tt_prefetch(table, key ^ side_key);
 
     // Step 2. Ply and empty line.
     const int q          = (horizon - depth) / ONE_PLY;
