@@ -9,6 +9,16 @@ PORTABLE_BUILD := build-portable
 # The profile comes from a short bench: deeper training gives no faster engine.
 TRAIN_DEPTH ?= 7
 
+# The compiler of `make`'s and `make portable`'s engine: clang 19 where it is installed with
+# its profile tool (Debian's clang-19 and llvm-19), as its engine searches about 5% faster
+# than GCC 12's or clang 14's; otherwise the default one. ENGINE_CXX=g++ picks GCC.
+ifneq ($(shell command -v clang++-19 >/dev/null && command -v llvm-profdata-19 >/dev/null && echo 1),)
+ENGINE_CXX ?= clang++-19
+PROFDATA ?= llvm-profdata-19
+endif
+ENGINE_CXX ?= $(CXX)
+PROFDATA ?= llvm-profdata
+
 .PHONY: all portable windows run test test-release test-sanitize test-tsan test-clang test-cross fuzz fuzz-position install clean
 
 # build/tern is the fastest engine for this machine: tuned to its processor and optimised
@@ -23,17 +33,17 @@ portable:
 # $(1) build directory, $(2) TERN_ARCH. An instrumented engine in $(1)-train runs the bench
 # whenever it was rebuilt; the engine in $(1) is then built from its profile.
 define pgo_build
-	cmake -S . -B $(1)-train -DCMAKE_BUILD_TYPE=Release $(if $(2),-DTERN_ARCH=$(2)) -DTERN_PGO=generate \
-	  -DTERN_PGO_DIR=$(abspath $(1)-train)/profile
+	cmake -S . -B $(1)-train -DCMAKE_CXX_COMPILER=$(ENGINE_CXX) -DCMAKE_BUILD_TYPE=Release \
+	  $(if $(2),-DTERN_ARCH=$(2)) -DTERN_PGO=generate -DTERN_PGO_DIR=$(abspath $(1)-train)/profile
 	cmake --build $(1)-train -j $(JOBS) --target tern
 	@if [ ! $(1)-train/profile/trained -nt $(1)-train/tern ]; then \
 	  rm -rf $(1)-train/profile && mkdir -p $(1)-train/profile && \
 	  $(1)-train/tern bench $(TRAIN_DEPTH) >/dev/null && \
 	  if ls $(1)-train/profile/*.profraw >/dev/null 2>&1; then \
-	    llvm-profdata merge -o $(1)-train/profile/tern.profdata $(1)-train/profile/*.profraw; fi && \
+	    $(PROFDATA) merge -o $(1)-train/profile/tern.profdata $(1)-train/profile/*.profraw; fi && \
 	  touch $(1)-train/profile/trained; fi
-	cmake -S . -B $(1) -DCMAKE_BUILD_TYPE=Release $(if $(2),-DTERN_ARCH=$(2)) -DTERN_PGO=use \
-	  -DTERN_PGO_DIR=$(abspath $(1)-train)/profile
+	cmake -S . -B $(1) -DCMAKE_CXX_COMPILER=$(ENGINE_CXX) -DCMAKE_BUILD_TYPE=Release \
+	  $(if $(2),-DTERN_ARCH=$(2)) -DTERN_PGO=use -DTERN_PGO_DIR=$(abspath $(1)-train)/profile
 	cmake --build $(1) -j $(JOBS)
 endef
 

@@ -116,7 +116,11 @@ int root_restrict(RootMoves* root, const Move* moves, int count) {
     if (kept == 0) return root->legal;
     // Stable: the kept moves keep their order (the table move first), the others follow.
     int32_t* order = root->order;
-    std::stable_partition(order, order + root->list.count, wanted);
+    int32_t others[MAX_MOVES];
+    int front = 0, back = 0;
+    for (int i = 0; i < root->list.count; ++i)
+        (wanted(order[i]) ? order[front++] : others[back++]) = order[i];
+    std::copy(others, others + back, order + front);
     for (int i = kept; i < root->list.count; ++i) {
         root->key[order[i]]   = ROOT_ILLEGAL;
         root->nodes[order[i]] = ROOT_ILLEGAL;
