@@ -19,6 +19,12 @@ endif
 ENGINE_CXX ?= $(CXX)
 PROFDATA ?= llvm-profdata
 
+# BOLT (Debian's bolt-19) then lays the linked engine out again from a profile of the bench:
+# hot paths together, cold blocks apart; 2-4% more nodes/s. Run from its own directory, it
+# finds its runtime library. BOLT= skips the step.
+BOLT ?= $(wildcard /usr/lib/llvm-19/bin/llvm-bolt)
+BOLT_LAYOUT := -reorder-blocks=ext-tsp -reorder-functions=cdsort -split-functions -split-all-cold
+
 .PHONY: all portable windows run test test-release test-sanitize test-tsan test-clang test-cross fuzz fuzz-position install clean
 
 # build/tern is the fastest engine for this machine: tuned to its processor and optimised
@@ -31,7 +37,9 @@ portable:
 	$(call pgo_build,$(PORTABLE_BUILD),)
 
 # $(1) build directory, $(2) TERN_ARCH. An instrumented engine in $(1)-train runs the bench
-# whenever it was rebuilt; the engine in $(1) is then built from its profile.
+# whenever it was rebuilt; the engine in $(1) is then built from its profile. With BOLT, an
+# engine just linked (no BOLT note yet) runs the bench once more as BOLT's instrumented copy,
+# and BOLT's layout of it replaces it.
 define pgo_build
 	cmake -S . -B $(1)-train -DCMAKE_CXX_COMPILER=$(ENGINE_CXX) -DCMAKE_BUILD_TYPE=Release \
 	  $(if $(2),-DTERN_ARCH=$(2)) -DTERN_PGO=generate -DTERN_PGO_DIR=$(abspath $(1)-train)/profile
@@ -43,8 +51,17 @@ define pgo_build
 	    $(PROFDATA) merge -o $(1)-train/profile/tern.profdata $(1)-train/profile/*.profraw; fi && \
 	  touch $(1)-train/profile/trained; fi
 	cmake -S . -B $(1) -DCMAKE_CXX_COMPILER=$(ENGINE_CXX) -DCMAKE_BUILD_TYPE=Release \
-	  $(if $(2),-DTERN_ARCH=$(2)) -DTERN_PGO=use -DTERN_PGO_DIR=$(abspath $(1)-train)/profile
+	  $(if $(2),-DTERN_ARCH=$(2)) -DTERN_PGO=use -DTERN_PGO_DIR=$(abspath $(1)-train)/profile \
+	  -DTERN_EMIT_RELOCS=$(if $(BOLT),ON,OFF)
 	cmake --build $(1) -j $(JOBS)
+	@if [ -n "$(BOLT)" ] && ! readelf -S $(1)/tern | grep -q '\.note\.bolt_info'; then \
+	  echo "BOLT: laying out $(1)/tern from a profile of the bench" && \
+	  rm -f $(1)/bolt.fdata && \
+	  $(BOLT) $(1)/tern -instrument -instrumentation-file=$(abspath $(1))/bolt.fdata \
+	    -o $(1)/tern.bolt-train >/dev/null && \
+	  $(1)/tern.bolt-train bench $(TRAIN_DEPTH) >/dev/null && \
+	  $(BOLT) $(1)/tern -data=$(1)/bolt.fdata $(BOLT_LAYOUT) -o $(1)/tern.bolted >/dev/null && \
+	  mv $(1)/tern.bolted $(1)/tern; fi
 endef
 
 run: all
