@@ -37,7 +37,8 @@ portable:
 	$(call pgo_build,$(PORTABLE_BUILD),)
 
 # $(1) build directory, $(2) TERN_ARCH. An instrumented engine in $(1)-train runs the bench
-# whenever it was rebuilt; the engine in $(1) is then built from its profile. With BOLT, an
+# whenever it was rebuilt; the engine in $(1) is then built from its profile, all of it anew
+# (objects of an older profile do not link with clang's whole-program LTO). With BOLT, an
 # engine just linked (no BOLT note yet) runs the bench once more as BOLT's instrumented copy,
 # and BOLT's layout of it replaces it.
 define pgo_build
@@ -53,7 +54,10 @@ define pgo_build
 	cmake -S . -B $(1) -DCMAKE_CXX_COMPILER=$(ENGINE_CXX) -DCMAKE_BUILD_TYPE=Release \
 	  $(if $(2),-DTERN_ARCH=$(2)) -DTERN_PGO=use -DTERN_PGO_DIR=$(abspath $(1)-train)/profile \
 	  -DTERN_EMIT_RELOCS=$(if $(BOLT),ON,OFF)
+	@if [ ! -f $(1)/profile-used ] || [ $(1)-train/profile/trained -nt $(1)/profile-used ]; then \
+	  cmake --build $(1) --target clean; fi
 	cmake --build $(1) -j $(JOBS)
+	@touch $(1)/profile-used
 	@if [ -n "$(BOLT)" ] && ! readelf -S $(1)/tern | grep -q '\.note\.bolt_info'; then \
 	  echo "BOLT: laying out $(1)/tern from a profile of the bench" && \
 	  rm -f $(1)/bolt.fdata && \

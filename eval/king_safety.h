@@ -56,6 +56,13 @@ inline KingAttackers king_attackers_of(const AttackSets* a, Colour colour) {
            attacker_weight[kinds];
 }
 
+// danger / 8 with the enemy queen on the board, danger / 16 without: a shift that rounds
+// towards zero as `/` does, because clang turns the choice of divisor into a division.
+inline int32_t danger_share(int32_t danger, bool enemy_queen) {
+    const int shift = enemy_queen ? 3 : 4;
+    return (danger + ((danger >> 31) & ((1 << shift) - 1))) >> shift;
+}
+
 // The whole king term: placement plus, from phase 9 on, both kings' danger. `attacks` must
 // hold the pawn, knight, bishop, rook and queen attack sets of both colours.
 [[gnu::always_inline]] inline int32_t king_term(Evaluator* eval, const PawnRecord* record,
@@ -75,7 +82,7 @@ inline KingAttackers king_attackers_of(const AttackSets* a, Colour colour) {
     // Twice as dangerous with the enemy queen on the board.
     int white_danger = (8 - phase) * king_danger[white_units];
     int black_danger = king_danger[black_units] * (phase - 8);
-    score += board_pieces(board, BLACK, QUEEN_INDEX) ? white_danger / 8 : white_danger / 16;
-    score += board_pieces(board, WHITE, QUEEN_INDEX) ? black_danger / 8 : black_danger / 16;
+    score += danger_share(white_danger, board_pieces(board, BLACK, QUEEN_INDEX));
+    score += danger_share(black_danger, board_pieces(board, WHITE, QUEEN_INDEX));
     return score;
 }
