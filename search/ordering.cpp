@@ -67,31 +67,45 @@ int rank_score(Colour colour, int from, int to) {
     return (16 * from_rank + to_rank) / 4;
 }
 
-// The moves the rules compare with, read once per node. Empty slots and missing last or
-// earlier moves are 0, which equals no generated move.
-struct NodeMoves {
-    uint64_t hash, mate, killer1, killer2, counter, followup, threat, killer1_up, killer2_up;
-    int promotion_square; // target of the opponent's promotion, -1 without one
-};
+int32_t history_of(const SearchWorker* worker, Colour colour, Move move) {
+    return worker->order_bias[colour][type_to_index[move_piece(move)]][move_to(move)];
+}
 
-NodeMoves node_moves(const SearchWorker* worker, int ply, Move hash_move, Move last, Move earlier,
-                     Colour colour) {
-    NodeMoves node{};
+} // namespace
+
+NodeOrdering node_ordering(const SearchWorker* worker, int ply, Move hash_move, Move last,
+                           Move earlier, Colour colour) {
+    NodeOrdering node{};
     node.hash    = packed(hash_move);
     node.mate    = packed(worker->mate_killer[ply - 1]);
     node.killer1 = packed(worker->killer1[ply - 1]);
     node.killer2 = packed(worker->killer2[ply - 1]);
     node.threat  = packed(worker->threat_move[ply - 1]);
-    if (!move_is_null(last)) node.counter = packed(worker->countermove[table_index(last, colour)]);
-    if (!move_is_null(earlier))
-        node.followup = packed(worker->followup[table_index(earlier, colour)]);
+    Move counter = NULL_MOVE, followup = NULL_MOVE, killer1_up = NULL_MOVE, killer2_up = NULL_MOVE;
+    if (!move_is_null(last)) counter = worker->countermove[table_index(last, colour)];
+    if (!move_is_null(earlier)) followup = worker->followup[table_index(earlier, colour)];
     if (ply >= 4) {
-        node.killer1_up = packed(worker->killer1[ply - 3]);
-        node.killer2_up = packed(worker->killer2[ply - 3]);
+        killer1_up = worker->killer1[ply - 3];
+        killer2_up = worker->killer2[ply - 3];
     }
+    node.counter          = packed(counter);
+    node.followup         = packed(followup);
+    node.killer1_up       = packed(killer1_up);
+    node.killer2_up       = packed(killer2_up);
     node.promotion_square = !move_is_null(last) && move_is_promotion(last) ? move_to(last) : -1;
+    // A slot holding no move reads some entry; its value is never used.
+    node.counter_history    = history_of(worker, colour, counter);
+    node.followup_history   = history_of(worker, colour, followup);
+    node.killer1_up_history = history_of(worker, colour, killer1_up);
+    node.killer2_up_history = history_of(worker, colour, killer2_up);
+    const int back_rank     = colour == WHITE ? 0 : 56;
+    for (int wing = 0; wing < 2; ++wing)
+        node.castle_history[wing] =
+            worker->order_bias[colour][KING_INDEX][back_rank + (wing == 0 ? 6 : 2)];
     return node;
 }
+
+namespace {
 
 int32_t base_score(const SearchWorker* worker, Move move) {
     const Colour colour = move_colour(move);
@@ -103,7 +117,17 @@ int32_t base_score(const SearchWorker* worker, Move move) {
 }
 
 // Rules 8a to 8g: moves that are neither tactical nor hash, mate or ply killers.
-int32_t quiet_score(const SearchWorker* worker, const NodeMoves& node, Move move) {
+// The history the node took for a move that scores by it: one of its four compared moves
+// or a castling.
+int32_t taken_history(const NodeOrdering& node, uint64_t m, Move move) {
+    if (m == node.counter) return node.counter_history;
+    if (m == node.followup) return node.followup_history;
+    if (m == node.killer1_up) return node.killer1_up_history;
+    if (m == node.killer2_up) return node.killer2_up_history;
+    return node.castle_history[(move_to(move) & 7) == 6 ? 0 : 1];
+}
+
+int32_t quiet_score(const SearchWorker* worker, const NodeOrdering& node, Move move) {
     const uint64_t m    = packed(move);
     const bool castle   = move_is_castle(move);
     const Colour colour = move_colour(move);
@@ -111,9 +135,8 @@ int32_t quiet_score(const SearchWorker* worker, const NodeMoves& node, Move move
     if (m != node.counter && m != node.followup && m != node.killer1_up && m != node.killer2_up &&
         !castle)
         return rank_score(colour, move_from(move), move_to(move));
-    int32_t base = base_score(worker, move);
-    const int32_t history =
-        worker->order_bias[colour][type_to_index[move_piece(move)]][move_to(move)];
+    int32_t base          = base_score(worker, move);
+    const int32_t history = taken_history(node, m, move);
     if (history < 75) base += 4 * (history - 100);
     if (m == node.counter) return base + 1000;
     if (m == node.followup) return base + 1080;
@@ -123,7 +146,7 @@ int32_t quiet_score(const SearchWorker* worker, const NodeMoves& node, Move move
     return base + 500; // castling
 }
 
-int32_t move_score(const SearchWorker* worker, const NodeMoves& node, Move move) {
+int32_t move_score(const SearchWorker* worker, const NodeOrdering& node, Move move) {
     const uint64_t m = packed(move);
     if (m == node.hash) return base_score(worker, move) + 100000;
     if (m == node.mate) return base_score(worker, move) + 99900;
@@ -143,15 +166,36 @@ int32_t move_score(const SearchWorker* worker, const NodeMoves& node, Move move)
 
 const int8_t (&ordering_pst)[6][2][64] = ordering_tables.value;
 
-void score_moves(SearchWorker* worker, int ply, Move hash_move, Move last, Move earlier,
-                 const MoveList* list, int32_t* scores, int32_t* indices) {
-    if (list->count <= 0) return;
-    const Colour colour  = move_colour(list->moves[0]);
-    const NodeMoves node = node_moves(worker, ply, hash_move, last, earlier, colour);
+void score_node_moves(const SearchWorker* worker, const NodeOrdering& node, const MoveList* list,
+                      int32_t* scores, int32_t* indices) {
     for (int i = 0; i < list->count; ++i) {
         scores[i]  = move_score(worker, node, list->moves[i]);
         indices[i] = i;
     }
+}
+
+void score_moves(SearchWorker* worker, int ply, Move hash_move, Move last, Move earlier,
+                 const MoveList* list, int32_t* scores, int32_t* indices) {
+    if (list->count <= 0) return;
+    const Colour colour = move_colour(list->moves[0]);
+    score_node_moves(worker, node_ordering(worker, ply, hash_move, last, earlier, colour), list,
+                     scores, indices);
+}
+
+// The hash move scores 100000 above its base, every other move but the mate killer (99900
+// above) at most a few thousand: only a mate killer with a base more than 100 higher, or
+// as high and earlier in the list, could come first.
+int hash_move_first(const NodeOrdering& node, const MoveList* list) {
+    if (node.hash == 0) return -1;
+    int found = -1;
+    for (int i = 0; i < list->count; ++i) {
+        const uint64_t m = packed(list->moves[i]);
+        if (m == node.hash)
+            found = i;
+        else if (m == node.mate)
+            return -1;
+    }
+    return found;
 }
 
 namespace {

@@ -73,6 +73,7 @@ struct MoveLoop {
     MoveList list;
     int32_t scores[MAX_MOVES];
     int32_t order[MAX_MOVES];
+    bool ordered; // false while only order[0], the hash move, is known
     int legal;
     int bound;
     int32_t best;
@@ -114,7 +115,7 @@ bool take_score(SearchWorker* worker, NodeContext& node, MoveLoop& loop, Move m,
 // First move: full window, never reduced or futile. Returns true on a cutoff.
 bool search_first_move(SearchWorker* worker, NodeContext& node, MoveLoop& loop) {
     Move m = loop.list.moves[loop.order[0]];
-    prefetch_child(worker, loop, 1);
+    if (loop.ordered) prefetch_child(worker, loop, 1);
     int ext = node.node_extension + pawn_push_extension(worker->game.current_board, m, node.depth);
     if (!make_legal_move(&worker->game, m)) {
         --loop.legal;
@@ -204,12 +205,22 @@ int32_t search_moves(SearchWorker* worker, NodeContext& node, Move hash_move, bo
 
     // Steps 14 and 16, ahead of step 13: the moves and their order do not depend on the
     // evaluation, and with the first move known its child's table entry can arrive while
-    // the evaluation runs. Step 14 generates, step 16 scores and sorts.
+    // the evaluation runs. Step 14 generates, step 16 scores and sorts; when the hash move
+    // is sure to come first, the scoring waits until it has failed to cut (most often it
+    // cuts), scoring from what the node took now.
     MoveLoop loop;
     generate_all(&loop.list, board, worker->game.side_to_move);
-    score_moves(worker, node.ply, hash_move, node.last, node.earlier, &loop.list, loop.scores,
-                loop.order);
-    sort_move_indices(loop.scores, loop.order, loop.list.count);
+    const NodeOrdering ordering =
+        node_ordering(worker, node.ply, hash_move, node.last, node.earlier,
+                      colour_index(worker->game.side_to_move));
+    const int hash_index = hash_move_first(ordering, &loop.list);
+    loop.ordered         = hash_index < 0;
+    if (loop.ordered) {
+        score_node_moves(worker, ordering, &loop.list, loop.scores, loop.order);
+        sort_move_indices(loop.scores, loop.order, loop.list.count);
+    } else {
+        loop.order[0] = hash_index;
+    }
     prefetch_child(worker, loop, 0);
 
     // Step 13. Static evaluation.
@@ -231,6 +242,11 @@ int32_t search_moves(SearchWorker* worker, NodeContext& node, Move hash_move, bo
 
     // First move, then the later moves.
     if (!search_first_move(worker, node, loop)) {
+        if (!loop.ordered) {
+            score_node_moves(worker, ordering, &loop.list, loop.scores, loop.order);
+            sort_move_indices(loop.scores, loop.order, loop.list.count);
+            prefetch_child(worker, loop, 1);
+        }
         for (int k = 1; k < loop.list.count; ++k) {
             LaterMove outcome = search_later_move(worker, node, loop, k);
             if (outcome == LaterMove::ABORT) return 0;

@@ -144,6 +144,61 @@ TEST_F(OrderingTest, QuietMovesScoreFromTheirRanksAlone) {
     }
 }
 
+// A node may score its moves only after its hash move's search, which rewrites the history
+// and the countermove and follow-up tables: what it took at its start decides.
+TEST_F(OrderingTest, ScoresTakenAtTheStartIgnoreLaterTableChanges) {
+    load(RULES_FEN);
+    const Move knight  = move("g1", "f3");
+    const Move rook    = move("a1", "a2");
+    const Move castle  = move("e1", "c1");
+    const Move last    = made_move(KING | BLACK_BIT, "e8", "d8");
+    const Move earlier = made_move(KING, "f1", "e1");
+    worker->countermove[(move_from(last) * 64 + move_to(last)) * 2 + WHITE]    = knight;
+    worker->followup[(move_from(earlier) * 64 + move_to(earlier)) * 2 + WHITE] = rook;
+    worker->killer1[PLY - 3]                                                   = move("e1", "d1");
+    worker->order_bias[WHITE][KNIGHT_INDEX][square_at("f3")]                   = 40;
+    worker->order_bias[WHITE][KING_INDEX][square_at("c1")]                     = 50;
+    const NodeOrdering taken = node_ordering(worker, PLY, NULL_MOVE, last, earlier, WHITE);
+    score_node_moves(worker, taken, &list, scores.data(), indices.data());
+    const std::vector<int32_t> at_start = scores;
+
+    for (auto& colour : worker->order_bias)
+        for (auto& piece : colour)
+            for (int32_t& h : piece)
+                h = 10;
+    std::fill(std::begin(worker->countermove), std::end(worker->countermove), castle);
+    std::fill(std::begin(worker->followup), std::end(worker->followup), NULL_MOVE);
+    score_moves(worker, PLY, NULL_MOVE, last, earlier, &list, scores.data(), indices.data());
+    EXPECT_NE(scores, at_start); // the changes matter to a node that starts now
+    score_node_moves(worker, taken, &list, scores.data(), indices.data());
+    EXPECT_EQ(scores, at_start);
+}
+
+// Whenever the hash move is named first, scoring and sorting the list puts it first. Root
+// tables of wide values spread the bases, so that some mate killers outrank the hash move.
+TEST_F(OrderingTest, HashMoveNamedFirstIsFirstInTheOrder) {
+    load("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
+    for (int piece = 0; piece < 7; ++piece)
+        for (int sq = 0; sq < 64; ++sq)
+            worker->eval.root_eval_tables[piece][WHITE][sq] =
+                int8_t((sq * 37 + piece * 11) % 251 - 125);
+    const Move outside = made_move(KNIGHT, "b1", "a3");
+    for (int h = 0; h < list.count; ++h)
+        for (Move mate : {NULL_MOVE, outside, list.moves[h], list.moves[(h + 7) % list.count]}) {
+            worker->mate_killer[PLY - 1] = mate;
+            const NodeOrdering node =
+                node_ordering(worker, PLY, list.moves[h], NULL_MOVE, NULL_MOVE, WHITE);
+            const int first       = hash_move_first(node, &list);
+            const bool other_mate = mate != list.moves[h] && index_of(mate) >= 0;
+            EXPECT_EQ(first, other_mate ? -1 : h) << h;
+            score_node_moves(worker, node, &list, scores.data(), indices.data());
+            sort_move_indices(scores.data(), indices.data(), list.count);
+            if (first >= 0) EXPECT_EQ(indices[0], first) << h;
+        }
+    const NodeOrdering missing = node_ordering(worker, PLY, outside, NULL_MOVE, NULL_MOVE, WHITE);
+    EXPECT_EQ(hash_move_first(missing, &list), -1);
+}
+
 TEST(OrderingSort, DescendingAndStableThroughIndices) {
     const int32_t scores[] = {5, 7, 5, 9, 7, -3, 5};
     int32_t indices[]      = {0, 1, 2, 3, 4, 5, 6};
