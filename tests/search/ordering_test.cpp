@@ -148,13 +148,11 @@ TEST_F(OrderingTest, QuietMovesScoreFromTheirRanksAlone) {
 // and the countermove and follow-up tables: what it took at its start decides.
 TEST_F(OrderingTest, ScoresTakenAtTheStartIgnoreLaterTableChanges) {
     load(RULES_FEN);
-    const Move knight  = move("g1", "f3");
-    const Move rook    = move("a1", "a2");
-    const Move castle  = move("e1", "c1");
     const Move last    = made_move(KING | BLACK_BIT, "e8", "d8");
     const Move earlier = made_move(KING, "f1", "e1");
-    worker->countermove[(move_from(last) * 64 + move_to(last)) * 2 + WHITE]    = knight;
-    worker->followup[(move_from(earlier) * 64 + move_to(earlier)) * 2 + WHITE] = rook;
+    // A countermove, a follow-up, a killer two plies up, and histories that count for them.
+    worker->countermove[(move_from(last) * 64 + move_to(last)) * 2 + WHITE]    = move("g1", "f3");
+    worker->followup[(move_from(earlier) * 64 + move_to(earlier)) * 2 + WHITE] = move("a1", "a2");
     worker->killer1[PLY - 3]                                                   = move("e1", "d1");
     worker->order_bias[WHITE][KNIGHT_INDEX][square_at("f3")]                   = 40;
     worker->order_bias[WHITE][KING_INDEX][square_at("c1")]                     = 50;
@@ -166,7 +164,7 @@ TEST_F(OrderingTest, ScoresTakenAtTheStartIgnoreLaterTableChanges) {
         for (auto& piece : colour)
             for (int32_t& h : piece)
                 h = 10;
-    std::fill(std::begin(worker->countermove), std::end(worker->countermove), castle);
+    std::fill(std::begin(worker->countermove), std::end(worker->countermove), move("e1", "c1"));
     std::fill(std::begin(worker->followup), std::end(worker->followup), NULL_MOVE);
     score_moves(worker, PLY, NULL_MOVE, last, earlier, &list, scores.data(), indices.data());
     EXPECT_NE(scores, at_start); // the changes matter to a node that starts now
