@@ -116,7 +116,6 @@ int32_t base_score(const SearchWorker* worker, Move move) {
     return order[to] - order[from] + root[to] - root[from];
 }
 
-// Rules 8a to 8g: moves that are neither tactical nor hash, mate or ply killers.
 // The history the node took for a move that scores by it: one of its four compared moves
 // or a castling.
 int32_t taken_history(const NodeOrdering& node, uint64_t m, Move move) {
@@ -127,6 +126,7 @@ int32_t taken_history(const NodeOrdering& node, uint64_t m, Move move) {
     return node.castle_history[(move_to(move) & 7) == 6 ? 0 : 1];
 }
 
+// Rules 8a to 8g: moves that are neither tactical nor hash, mate or ply killers.
 int32_t quiet_score(const SearchWorker* worker, const NodeOrdering& node, Move move) {
     const uint64_t m    = packed(move);
     const bool castle   = move_is_castle(move);

@@ -118,8 +118,13 @@ int root_restrict(RootMoves* root, const Move* moves, int count) {
     int32_t* order = root->order;
     int32_t others[MAX_MOVES];
     int front = 0, back = 0;
-    for (int i = 0; i < root->list.count; ++i)
-        (wanted(order[i]) ? order[front++] : others[back++]) = order[i];
+    for (int i = 0; i < root->list.count; ++i) {
+        const int32_t index = order[i];
+        if (wanted(index))
+            order[front++] = index;
+        else
+            others[back++] = index;
+    }
     std::copy(others, others + back, order + front);
     for (int i = kept; i < root->list.count; ++i) {
         root->key[order[i]]   = ROOT_ILLEGAL;

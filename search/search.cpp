@@ -80,6 +80,13 @@ struct MoveLoop {
     Move best_move;
 };
 
+// Step 16: the scores, from what the node took at its start, and the stable sort.
+void order_moves(const SearchWorker* worker, const NodeOrdering& ordering, MoveLoop& loop) {
+    score_node_moves(worker, ordering, &loop.list, loop.scores, loop.order);
+    sort_move_indices(loop.scores, loop.order, loop.list.count);
+    loop.ordered = true;
+}
+
 // The child of the k-th move in the search order probes the table first thing: its entry
 // is fetched a while before the move is made (for a later move, while the one before it
 // is searched), not just as it is made.
@@ -214,13 +221,11 @@ int32_t search_moves(SearchWorker* worker, NodeContext& node, Move hash_move, bo
         node_ordering(worker, node.ply, hash_move, node.last, node.earlier,
                       colour_index(worker->game.side_to_move));
     const int hash_index = hash_move_first(ordering, &loop.list);
-    loop.ordered         = hash_index < 0;
-    if (loop.ordered) {
-        score_node_moves(worker, ordering, &loop.list, loop.scores, loop.order);
-        sort_move_indices(loop.scores, loop.order, loop.list.count);
-    } else {
+    loop.ordered         = false;
+    if (hash_index < 0)
+        order_moves(worker, ordering, loop);
+    else
         loop.order[0] = hash_index;
-    }
     prefetch_child(worker, loop, 0);
 
     // Step 13. Static evaluation.
@@ -243,8 +248,7 @@ int32_t search_moves(SearchWorker* worker, NodeContext& node, Move hash_move, bo
     // First move, then the later moves.
     if (!search_first_move(worker, node, loop)) {
         if (!loop.ordered) {
-            score_node_moves(worker, ordering, &loop.list, loop.scores, loop.order);
-            sort_move_indices(loop.scores, loop.order, loop.list.count);
+            order_moves(worker, ordering, loop);
             prefetch_child(worker, loop, 1);
         }
         for (int k = 1; k < loop.list.count; ++k) {
