@@ -40,7 +40,7 @@ portable:
 # whenever it was rebuilt; the engine in $(1) is then built from its profile, all of it anew
 # (objects of an older profile do not link with clang's whole-program LTO). With BOLT, an
 # engine just linked (no BOLT note yet) runs the bench once more as BOLT's instrumented copy,
-# and BOLT's layout of it replaces it.
+# and BOLT's layout of it replaces it; should BOLT fail, the linked engine stays.
 define pgo_build
 	cmake -S . -B $(1)-train -DCMAKE_CXX_COMPILER=$(ENGINE_CXX) -DCMAKE_BUILD_TYPE=Release \
 	  $(if $(2),-DTERN_ARCH=$(2)) -DTERN_PGO=generate -DTERN_PGO_DIR=$(abspath $(1)-train)/profile
@@ -61,11 +61,12 @@ define pgo_build
 	@if [ -n "$(BOLT)" ] && ! readelf -S $(1)/tern | grep -q '\.note\.bolt_info'; then \
 	  echo "BOLT: laying out $(1)/tern from a profile of the bench" && \
 	  rm -f $(1)/bolt.fdata && \
-	  $(BOLT) $(1)/tern -instrument -instrumentation-file=$(abspath $(1))/bolt.fdata \
-	    -o $(1)/tern.bolt-train >/dev/null && \
-	  $(1)/tern.bolt-train bench $(TRAIN_DEPTH) >/dev/null && \
-	  $(BOLT) $(1)/tern -data=$(1)/bolt.fdata $(BOLT_LAYOUT) -o $(1)/tern.bolted >/dev/null && \
-	  mv $(1)/tern.bolted $(1)/tern; fi
+	  if $(BOLT) $(1)/tern -instrument -instrumentation-file=$(abspath $(1))/bolt.fdata \
+	       -o $(1)/tern.bolt-train >/dev/null && \
+	     $(1)/tern.bolt-train bench $(TRAIN_DEPTH) >/dev/null && \
+	     $(BOLT) $(1)/tern -data=$(1)/bolt.fdata $(BOLT_LAYOUT) -o $(1)/tern.bolted >/dev/null; then \
+	    mv $(1)/tern.bolted $(1)/tern; \
+	  else echo "BOLT failed: $(1)/tern stays as linked (make BOLT= skips the step)"; fi; fi
 endef
 
 run: all
