@@ -251,25 +251,31 @@ TEST(TableTorn, MixedWordsOfTwoStoresMatchNoKey) {
     tt_destroy(table);
 }
 
-// Workers hammering one small table: every hit is an entry one of them stored whole.
+// Workers hammering one small table: every hit is an entry one of them stored whole. Each
+// key's move and score are spread over all their bits and differ from each other: were the
+// score the move's word, the two would cancel in the key check, and an entry made of one
+// store's check and another's move and score would pass it.
 TEST(TableTorn, ConcurrentStoresNeverYieldAMixedEntry) {
     TransTable* table = tt_create(64);
     tt_new_search(table);
-    auto work = [table](uint32_t seed) {
+    auto move_for  = [](uint32_t tag) { return Move{tag * 0x9E3779B1u, tag ^ 0x7F4A7C15u}; };
+    auto score_for = [](uint32_t tag) { return int32_t(tag * 0x85EBCA6Bu ^ 0xC2B2AE35u); };
+    auto work      = [&](uint32_t seed) {
         uint64_t x = seed * 0x9E3779B97F4A7C15ull + 1;
         for (int i = 0; i < 200000; ++i) {
             x ^= x << 13, x ^= x >> 7, x ^= x << 17;
             const uint64_t key = x & 0xFFFF00000000003Full; // few keys, many collisions
             const uint32_t tag = uint32_t(key >> 32);
+            const int depth    = int((tag >> 16) & 63);
             if (i & 1) {
-                tt_store(table, key, int(tag & 63), int32_t(tag), BOUND_EXACT, move_of(tag));
+                tt_store(table, key, depth, score_for(tag), BOUND_EXACT, move_for(tag));
                 continue;
             }
             TransEntry e;
             if (!tt_probe(table, key, &e) || key == 0) continue;
-            ASSERT_EQ(e.move, move_of(tag));
-            ASSERT_EQ(e.score, int32_t(tag));
-            ASSERT_EQ(e.depth, int(tag & 63));
+            ASSERT_EQ(e.move, move_for(tag));
+            ASSERT_EQ(e.score, score_for(tag));
+            ASSERT_EQ(e.depth, depth);
         }
     };
     std::vector<std::thread> workers;
