@@ -173,7 +173,8 @@ TEST(MakeMove, FullHistoryRefusesTheMove) {
 }
 
 // After every move of a walk, the incremental keys, material and check flag equal what a
-// computation from scratch gives.
+// computation from scratch gives, and the key the search predicts before making the move
+// (to fetch the child's table entry early) is the key make_move produces.
 TEST(MakeMove, PerftWalkKeepsIncrementalStateExact) {
     const char* fens[] = {
         "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
@@ -187,12 +188,13 @@ TEST(MakeMove, PerftWalkKeepsIncrementalStateExact) {
             MoveList list   = game.moves();
             ColourBit mover = game.state->side_to_move;
             for (int i = 0; i < list.count && *failures < 5; ++i) {
+                const uint64_t predicted = board_key_after(game.board(), list.moves[i]);
                 make_move(game.state, list.moves[i]);
                 Board* b    = game.board();
                 Board fresh = *b;
                 recount_material(&fresh);
                 bool ok = b->hash_key == board_compute_hash(b, game.state->side_to_move) &&
-                          b->pawn_key == board_compute_pawn_key(b) &&
+                          b->hash_key == predicted && b->pawn_key == board_compute_pawn_key(b) &&
                           b->material[0] == fresh.material[0] &&
                           b->material[1] == fresh.material[1] &&
                           b->in_check == king_attacked(b, game.state->side_to_move);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <malloc.h>
+#include <unistd.h>
+
+#include <fstream>
 
 #include "engine/uci.h"
 #include "search/trans_table.h"
@@ -69,8 +72,31 @@ TEST(SearchWorker, InitGivesAnEmptyGameFromTheStartPosition) {
 }
 
 // A new game per ucinewgame must not leak (the sanitizer run checks the same with LSan).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool ADDRESS_SANITIZED = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool ADDRESS_SANITIZED = true;
+#else
+constexpr bool ADDRESS_SANITIZED = false;
+#endif
+#else
+constexpr bool ADDRESS_SANITIZED = false;
+#endif
+
+// The bytes mapped into the process: the table and the caches come from the system's
+// page mapping, which the allocator's figures do not see.
+size_t mapped_bytes() {
+    std::ifstream statm("/proc/self/statm");
+    size_t pages = 0;
+    statm >> pages;
+    return pages * size_t(sysconf(_SC_PAGESIZE));
+}
+
+// Neither the allocator's blocks nor the mapped pages (the table and the caches) grow over
+// many workers made and destroyed; the first few settle the allocator's own mappings.
 TEST(SearchWorker, RecreatingDoesNotGrowMemory) {
-    auto in_use = [] {
+    auto allocated = [] {
         struct mallinfo2 info = mallinfo2();
         return info.uordblks + info.hblkhd;
     };
@@ -78,11 +104,14 @@ TEST(SearchWorker, RecreatingDoesNotGrowMemory) {
         SearchWorker* worker = test_worker_create(43690);
         test_worker_destroy(worker);
     };
-    cycle();
-    size_t before = in_use();
+    for (int i = 0; i < 3; ++i)
+        cycle();
+    const size_t allocated_before = allocated(), mapped_before = mapped_bytes();
     for (int i = 0; i < 20; ++i)
         cycle();
-    EXPECT_LE(in_use(), before + 4096);
+    EXPECT_LE(allocated(), allocated_before + 4096);
+    // AddressSanitizer maps memory of its own for every block it holds back after a free.
+    if (!ADDRESS_SANITIZED) EXPECT_LE(mapped_bytes(), mapped_before + 65536);
 }
 
 } // namespace

@@ -180,3 +180,15 @@ TEST_F(BudgetFixture, StopTestSetsTheCadenceFromTheTimeLeft) {
 }
 
 } // namespace
+
+// A failed-low first root move borrows the increment of the side to move below the root and
+// half the time spent so far. The clock is set back 40 s, so no real time matters.
+TEST_F(BudgetFixture, FailLowTimeIsTheIncrementAndHalfTheTimeSpent) {
+    worker->clock.time->white_increment = 100;
+    worker->clock.time->black_increment = 300;
+    worker->clock.start_us              = clock_us() - 40000000;
+    worker->game.side_to_move           = BLACK_BIT;
+    EXPECT_NEAR(worker->clock.fail_low_time(worker), 300 + 20000, 1000);
+    worker->game.side_to_move = WHITE_BIT;
+    EXPECT_NEAR(worker->clock.fail_low_time(worker), 100 + 20000, 1000);
+}

@@ -77,7 +77,11 @@ TEST_F(ExchangeTest, CaptureSequencesOnOneSquare) {
     for (const Case& c : cases) {
         const Board* board = load(c.fen);
         Move m             = move(c.from, c.to);
-        if (move_is_null(m)) continue;
+        // A case that names no move would test nothing: it is a fault of the table.
+        if (move_is_null(m)) {
+            ADD_FAILURE() << "no move " << c.from << c.to << " in " << c.fen;
+            continue;
+        }
         EXPECT_EQ(static_exchange(board, m), c.value) << c.fen;
     }
 }

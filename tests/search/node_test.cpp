@@ -259,3 +259,23 @@ TEST(NodeSearch, LeavesTheGameAsItFoundIt) {
 }
 
 } // namespace
+
+// A later move of a node that raises alpha gains 5 in the history table, one that fails
+// low loses 1: in the start position every move has a (piece, target) slot of its own, and
+// each of the 19 moves after the first is one or the other.
+TEST(NodeSearch, HistoryRewardsMovesThatRaiseAlphaAndPenalisesTheRest) {
+    SearchGame game("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    search(game.worker, 8, 8, -FULL, FULL);
+    int lowered = 0, raised = 0, kept = 0;
+    for (int piece = 0; piece < 6; ++piece)
+        for (int square = 0; square < 64; ++square) {
+            const int32_t entry = game.worker->order_bias[0][piece][square];
+            lowered += entry == 99;
+            raised += entry == 105;
+            kept += entry == 100;
+        }
+    EXPECT_EQ(lowered + raised + kept, 6 * 64);
+    EXPECT_EQ(lowered + raised, 19);
+    EXPECT_GE(lowered, 10);
+    EXPECT_GE(raised, 1);
+}
