@@ -30,8 +30,7 @@ inline int late_move_reduction(const NodeContext& node, Move move, int32_t order
 inline int history_reduction(SearchWorker* worker, const NodeContext& node, Move move) {
     if (move_is_capture(move) || worker->game.current_board->in_check) return 0;
     if (node.static_eval > node.alpha + 24) return 0;
-    int32_t& history =
-        worker->order_bias[move_colour(move)][type_to_index[move_piece(move)]][move_to(move)];
+    int32_t& history = history_slot(worker, move_colour(move), move);
     if (history >= 50) return 0;
     history = 50;
     return -ONE_PLY;

@@ -56,19 +56,11 @@ constexpr OrderingTables ordering_tables = build_ordering_tables();
 // A Move as one number, so each comparison with a table move is a single test.
 inline uint64_t packed(Move m) { return uint64_t(m.word1) << 32 | m.word0; }
 
-int table_index(Move move, Colour colour) {
-    return (move_from(move) * 64 + move_to(move)) * 2 + colour;
-}
-
 // Ranks counted from the mover's own side; 0 to 29.
 int rank_score(Colour colour, int from, int to) {
     int from_rank = square_rank(from), to_rank = square_rank(to);
     if (colour) from_rank = 7 - from_rank, to_rank = 7 - to_rank;
     return (16 * from_rank + to_rank) / 4;
-}
-
-int32_t history_of(const SearchWorker* worker, Colour colour, Move move) {
-    return worker->order_bias[colour][type_to_index[move_piece(move)]][move_to(move)];
 }
 
 } // namespace
@@ -82,8 +74,8 @@ NodeOrdering node_ordering(const SearchWorker* worker, int ply, Move hash_move, 
     node.killer2 = packed(worker->killer2[ply - 1]);
     node.threat  = packed(worker->threat_move[ply - 1]);
     Move counter = NULL_MOVE, followup = NULL_MOVE, killer1_up = NULL_MOVE, killer2_up = NULL_MOVE;
-    if (!move_is_null(last)) counter = worker->countermove[table_index(last, colour)];
-    if (!move_is_null(earlier)) followup = worker->followup[table_index(earlier, colour)];
+    if (!move_is_null(last)) counter = worker->countermove[reply_slot(last, colour)];
+    if (!move_is_null(earlier)) followup = worker->followup[reply_slot(earlier, colour)];
     if (ply >= 4) {
         killer1_up = worker->killer1[ply - 3];
         killer2_up = worker->killer2[ply - 3];
@@ -94,10 +86,10 @@ NodeOrdering node_ordering(const SearchWorker* worker, int ply, Move hash_move, 
     node.killer2_up       = packed(killer2_up);
     node.promotion_square = !move_is_null(last) && move_is_promotion(last) ? move_to(last) : -1;
     // A slot holding no move reads some entry; its value is never used.
-    node.counter_history    = history_of(worker, colour, counter);
-    node.followup_history   = history_of(worker, colour, followup);
-    node.killer1_up_history = history_of(worker, colour, killer1_up);
-    node.killer2_up_history = history_of(worker, colour, killer2_up);
+    node.counter_history    = history_value(worker, colour, counter);
+    node.followup_history   = history_value(worker, colour, followup);
+    node.killer1_up_history = history_value(worker, colour, killer1_up);
+    node.killer2_up_history = history_value(worker, colour, killer2_up);
     const int back_rank     = colour == WHITE ? 0 : 56;
     for (int wing = 0; wing < 2; ++wing)
         node.castle_history[wing] =

@@ -11,13 +11,6 @@ namespace {
 
 constexpr int QUIESCE_FLOOR = -160; // 20 quiescence plies
 
-// A mate found here is at most 20 plies deep, so it keeps a magnitude of at least 99980.
-int32_t quiesce_mate_step(int32_t score) {
-    if (score > 99979) return score - 1;
-    if (score < -99979) return score + 1;
-    return score;
-}
-
 // In check with every evasion illegal: mate only if the side to move has been in check at
 // each of its turns looked back over; otherwise the stand-pat score stands.
 bool checked_all_along(const SearchWorker* worker, int qdepth) {

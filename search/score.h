@@ -10,5 +10,8 @@ constexpr int ONE_PLY = 8;
 // the side suffering it; every score at MATE_BOUND or beyond (either sign) is a mate.
 constexpr int32_t MATE_SCORE = 100000;
 constexpr int32_t MATE_BOUND = 99000;
+// The quiescence search looks at most 20 plies deep, so the mates it finds itself keep a
+// magnitude of at least this; it moves only those toward zero as they pass up a ply.
+constexpr int32_t QUIESCE_MATE_BOUND = 99980;
 
 inline bool is_mate_score(int32_t score) { return score >= MATE_BOUND || score <= -MATE_BOUND; }

@@ -36,11 +36,8 @@ bool insufficient_material(const Board* board) {
 void raise_alpha_actions(SearchWorker* worker, const NodeContext& node, Move m) {
     if (!node.in_check && !move_is_promotion(m)) {
         Colour colour = move_colour(m);
-        if (!move_is_null(node.last))
-            worker->countermove[(move_from(node.last) * 64 + move_to(node.last)) * 2 + colour] = m;
-        if (!move_is_null(node.earlier))
-            worker->followup[(move_from(node.earlier) * 64 + move_to(node.earlier)) * 2 + colour] =
-                m;
+        if (!move_is_null(node.last)) worker->countermove[reply_slot(node.last, colour)] = m;
+        if (!move_is_null(node.earlier)) worker->followup[reply_slot(node.earlier, colour)] = m;
     }
     int p = node.ply;
     if (p < worker->pv_length[p + 1]) line_take_over(worker, p, m);
@@ -179,11 +176,10 @@ LaterMove search_later_move(SearchWorker* worker, NodeContext& node, MoveLoop& l
     }
     if (s > alpha && reduced) s = -search(worker, horizon, depth - ONE_PLY, -upper, -alpha);
     take_back(&worker->game);
-    if (horizon > 31 && worker->abort_flag) return LaterMove::ABORT;
+    if (abort_unwinds(worker, horizon)) return LaterMove::ABORT;
 
-    s                = mate_step(s);
-    int32_t& history = worker->order_bias[move_colour(m)][type_to_index[move_piece(m)]][move_to(m)];
-    history += s > alpha ? 5 : -1;
+    s = mate_step(s);
+    history_slot(worker, move_colour(m), m) += s > alpha ? 5 : -1;
     if (s <= loop.best) return LaterMove::NEXT;
     loop.best      = s;
     loop.best_move = m;
@@ -259,7 +255,7 @@ int32_t search_moves(SearchWorker* worker, NodeContext& node, Move hash_move, bo
     }
 
     // End of the node.
-    if (node.horizon > 31 && worker->abort_flag) return 0;
+    if (abort_unwinds(worker, node.horizon)) return 0;
     if (loop.legal == 0) loop.best = node.in_check ? -MATE_SCORE : 0;
     ply_slot(worker->best_move, node.ply) = loop.best_move;
     if (loop.legal > 0 && !worker->abort_flag) {
@@ -311,7 +307,7 @@ int32_t search(SearchWorker* worker, int horizon, int depth, int32_t alpha, int3
 
     // Step 6. Time check.
     time_check(worker);
-    if (horizon > 31 && worker->abort_flag) return 0;
+    if (abort_unwinds(worker, horizon)) return 0;
 
     // Step 7. Table probe: a deep enough entry may cut; any entry offers its move.
     Move hash_move  = NULL_MOVE;

@@ -9,11 +9,22 @@
 #include "search/score.h"
 #include "search/worker.h"
 
-// A mate score passing up one ply moves one step toward zero.
-inline int32_t mate_step(int32_t score) {
-    if (score >= MATE_BOUND) return score - 1;
-    if (score <= -MATE_BOUND) return score + 1;
+// A score at `bound` or beyond (either sign) moves one step toward zero.
+inline int32_t step_toward_zero_beyond(int32_t score, int32_t bound) {
+    if (score >= bound) return score - 1;
+    if (score <= -bound) return score + 1;
     return score;
+}
+// A mate score passing up one ply of the node search, and of the quiescence search.
+inline int32_t mate_step(int32_t score) { return step_toward_zero_beyond(score, MATE_BOUND); }
+inline int32_t quiesce_mate_step(int32_t score) {
+    return step_toward_zero_beyond(score, QUIESCE_MATE_BOUND);
+}
+
+// Below this horizon an abort does not unwind the search at once: the shallow nodes finish.
+constexpr int ABORT_HORIZON = 31;
+inline bool abort_unwinds(const SearchWorker* worker, int horizon) {
+    return horizon > ABORT_HORIZON && worker->abort_flag;
 }
 
 // The node at ply p takes over its child's line behind move m.

@@ -107,6 +107,18 @@ void completed_publish(CompletedLine* completed, int depth, const ReportLine& li
 // The published depth (0 = none), and its line into `line`.
 int completed_read(CompletedLine* completed, ReportLine* line);
 
+// The history entry of a move of `colour`: by piece and target square.
+inline int32_t& history_slot(SearchWorker* worker, Colour colour, Move move) {
+    return worker->order_bias[colour][type_to_index[move_piece(move)]][move_to(move)];
+}
+inline int32_t history_value(const SearchWorker* worker, Colour colour, Move move) {
+    return history_slot(const_cast<SearchWorker*>(worker), colour, move);
+}
+// The countermove and follow-up slot of `colour`'s reply to a move: by its squares.
+inline int reply_slot(Move replied, Colour colour) {
+    return (move_from(replied) * 64 + move_to(replied)) * 2 + colour;
+}
+
 inline Move& pv_entry(SearchWorker* worker, int ply, int position) {
     return worker->pv_table[PV_SIZE * position + ply];
 }

@@ -111,7 +111,9 @@ TEST(SearchWorker, RecreatingDoesNotGrowMemory) {
         cycle();
     EXPECT_LE(allocated(), allocated_before + 4096);
     // AddressSanitizer maps memory of its own for every block it holds back after a free.
-    if (!ADDRESS_SANITIZED) EXPECT_LE(mapped_bytes(), mapped_before + 65536);
+    if (!ADDRESS_SANITIZED) {
+        EXPECT_LE(mapped_bytes(), mapped_before + 65536);
+    }
 }
 
 } // namespace
