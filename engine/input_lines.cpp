@@ -1,15 +1,9 @@
 // Line-at-a-time reading of a descriptor on a thread of its own.
 #include "engine/input_lines.h"
 
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
-
-#include <cerrno>
-#include <chrono>
 #include <string_view>
+
+#include "platform/console.h"
 
 namespace {
 
@@ -33,29 +27,11 @@ void complete_line(LineReader* reader) {
     if (fate != LineFate::TAKEN) reader->lines.push_back(std::move(line));
 }
 
-// One blocking read; 0 at the end of input or on an error.
-long read_chunk(int fd, char* chunk, unsigned size) {
-    for (;;) {
-#ifdef _WIN32
-        const long n = _read(fd, chunk, size);
-#else
-        const long n = long(read(fd, chunk, size));
-        if (n < 0 && errno == EINTR) continue;
-        // A descriptor someone made non-blocking: wait for it instead of spinning.
-        if (n < 0 && errno == EAGAIN) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            continue;
-        }
-#endif
-        return n > 0 ? n : 0;
-    }
-}
-
 // The reading thread: absorbs what arrives until the end, or up to the last line.
 void read_lines(LineReader* reader) {
     char chunk[4096];
     for (;;) {
-        const long n = read_chunk(reader->fd, chunk, sizeof chunk);
+        const long n = console_read(reader->fd, chunk, sizeof chunk);
         if (n == 0) break;
         line_reader_absorb(reader, chunk, size_t(n));
         std::lock_guard<std::mutex> hold(reader->lock);

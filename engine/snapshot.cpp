@@ -4,7 +4,7 @@
 
 #include "board/fen.h"
 #include "board/game.h"
-#include "engine/replace_file.h"
+#include "platform/replace_file.h"
 
 std::string position_snapshot_text(const Game* game) {
     const Board* board = game->current_board;

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <type_traits>
 
-#include "board/prefetch.h"
-#include "eval/table_memory.h"
+#include "platform/prefetch.h"
+#include "platform/table_memory.h"
 
 thread_local PieceTableEntry table_build_scratch;
 thread_local PawnRecord pawn_build_scratch;

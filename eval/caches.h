@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "board/prefetch.h"
 #include "eval/pawn_structure.h"
+#include "platform/prefetch.h"
 
 struct PieceTableEntry {
     uint64_t key;

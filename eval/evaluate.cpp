@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "board/game.h"
-#include "board/prefetch.h"
 #include "eval/bit_sets.h"
 #include "eval/cache_keys.h"
 #include "eval/caches.h"
@@ -12,6 +11,7 @@
 #include "eval/king_safety.h"
 #include "eval/pawn_structure.h"
 #include "eval/piece_terms.h"
+#include "platform/prefetch.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <new>
 
-#include "board/prefetch.h"
-#include "eval/table_memory.h"
+#include "platform/prefetch.h"
+#include "platform/table_memory.h"
 
 namespace {
 
