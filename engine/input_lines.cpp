@@ -154,6 +154,7 @@ void line_reader_join(LineReader* reader) {
 }
 
 bool line_reader_next(LineReader* reader, std::string* line) {
+    bool room = false;
     {
         std::unique_lock<std::mutex> hold(reader->lock);
         reader->changed.wait(hold, [reader] { return !reader->lines.empty() || reader->closed; });
@@ -162,8 +163,9 @@ bool line_reader_next(LineReader* reader, std::string* line) {
         reader->lines.pop_front();
         reader->queued_bytes -= line->size();
         if (reader->lines.empty()) reader->dropping = false;
+        room = queue_has_room_for_chunk(reader);
     }
-    reader->room.notify_all();
+    if (room) reader->room.notify_all(); // the reader waits for no less
     return true;
 }
 
