@@ -62,6 +62,21 @@ TEST(ControlLimits, GoNodesStopsNearItsLimitTheSameWayEveryTime) {
     EXPECT_EQ(best2, best1);
 }
 
+// Clocks in the forms GUIs send: fractions bind as clocks (the depth alone would take far
+// longer than the wait), and the zero clocks of an untimed game leave the depth in charge.
+TEST(ControlLimits, FractionalClocksBindAndZeroClocksDoNot) {
+    EngineProcess engine;
+    engine.send("position startpos");
+    std::vector<std::string> timed = search(engine, "go depth 40 wtime 100.5 btime 100.9");
+    ASSERT_FALSE(timed.empty());
+    EXPECT_LT(reported_depths(timed).back(), 40);
+    EXPECT_TRUE(legal_moves(START_FEN).count(parse_bestmove(timed.back()).best));
+    std::vector<std::string> untimed = search(engine, "go depth 8 wtime 0 btime 0 movestogo 40");
+    ASSERT_FALSE(untimed.empty());
+    EXPECT_EQ(reported_depths(untimed).back(), 8);
+    EXPECT_TRUE(legal_moves(START_FEN).count(parse_bestmove(untimed.back()).best));
+}
+
 TEST(ControlLimits, MoveOverheadOptionIsTakenOffTheClock) {
     EngineProcess engine;
     for (const char* value : {"100", "abc", "-5", "99999", ""})
