@@ -103,10 +103,10 @@ TEST(Analysis, InfoLinesCarryTheWholeReport) {
         search(engine, std::string("position fen ") + fen, "go depth 8");
     ASSERT_FALSE(lines.empty());
     std::vector<std::string> info = reports(lines);
-    ASSERT_EQ(info.size(), 8u);
+    ASSERT_EQ(info.size(), 7u); // depth 1, the root order, is no search and is not reported
     for (size_t i = 0; i < info.size(); ++i) {
         EXPECT_TRUE(std::regex_match(info[i], INFO_LINE)) << info[i];
-        EXPECT_EQ(info_field(info[i], "depth"), long(i + 1));
+        EXPECT_EQ(info_field(info[i], "depth"), long(i + 2));
         EXPECT_GE(info_field(info[i], "seldepth"), info_field(info[i], "depth"));
         EXPECT_TRUE(line_is_legal(fen, pv_of(info[i]))) << info[i];
     }
@@ -114,9 +114,9 @@ TEST(Analysis, InfoLinesCarryTheWholeReport) {
         EXPECT_TRUE(starts_with(line, "info depth ") || starts_with(line, "info currmove ") ||
                     starts_with(line, "bestmove "))
             << line;
-    EXPECT_TRUE(std::regex_search(lines[1], std::regex("^info currmove [a-h][1-8][a-h][1-8] "
+    EXPECT_TRUE(std::regex_search(lines[0], std::regex("^info currmove [a-h][1-8][a-h][1-8] "
                                                        "currmovenumber 1$")))
-        << lines[1];
+        << lines[0];
     Bestmove b = parse_bestmove(lines.back());
     EXPECT_EQ(b.best, pv_of(info.back())[0]);
     EXPECT_EQ(b.ponder, pv_of(info.back()).size() > 1 ? pv_of(info.back())[1] : "");
@@ -247,31 +247,31 @@ TEST(Analysis, MultiPvReportsTheBestLinesEachDepth) {
         search(engine, std::string("position fen ") + fen, "go depth 6");
     ASSERT_FALSE(lines.empty());
     std::vector<std::string> info = reports(lines);
-    ASSERT_EQ(info.size(), 18u);
-    for (size_t depth = 1; depth <= 6; ++depth) {
+    ASSERT_EQ(info.size(), 15u); // depths 2 to 6
+    for (size_t depth = 2; depth <= 6; ++depth) {
         std::set<std::string> firsts;
         for (size_t k = 1; k <= 3; ++k) {
-            const std::string& line = info[(depth - 1) * 3 + k - 1];
+            const std::string& line = info[(depth - 2) * 3 + k - 1];
             EXPECT_TRUE(std::regex_match(line, INFO_LINE)) << line;
             EXPECT_EQ(info_field(line, "depth"), long(depth)) << line;
             EXPECT_EQ(info_field(line, "multipv"), long(k)) << line;
             EXPECT_TRUE(line_is_legal(fen, pv_of(line))) << line;
             firsts.insert(pv_of(line)[0]);
-            if (k > 1 && depth > 1) { // exact scores, best first
-                EXPECT_LE(info_field(line, "cp"), info_field(info[(depth - 1) * 3 + k - 2], "cp"));
+            if (k > 1) { // exact scores, best first
+                EXPECT_LE(info_field(line, "cp"), info_field(info[(depth - 2) * 3 + k - 2], "cp"));
             }
         }
         EXPECT_EQ(firsts.size(), 3u) << depth;
     }
-    EXPECT_EQ(parse_bestmove(lines.back()).best, pv_of(info[15])[0]);
+    EXPECT_EQ(parse_bestmove(lines.back()).best, pv_of(info[12])[0]);
     // More lines than moves: every move once. Back to one: one line per depth.
     engine.send("setoption name multipv value 300");
     info = reports(search(engine, "position fen k7/8/8/8/8/8/8/K7 w - - 0 1", "go depth 3"));
-    ASSERT_EQ(info.size(), 9u);
-    EXPECT_EQ(info_field(info[8], "multipv"), 3);
+    ASSERT_EQ(info.size(), 6u);
+    EXPECT_EQ(info_field(info[5], "multipv"), 3);
     engine.send("setoption name MultiPV value 1");
     info = reports(search(engine, "position startpos", "go depth 4"));
-    EXPECT_EQ(info.size(), 4u);
+    EXPECT_EQ(info.size(), 3u);
 }
 
 // Virtual memory of the engine process in kB, from /proc.

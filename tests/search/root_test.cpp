@@ -54,17 +54,19 @@ bool is_legal_here(SearchWorker* worker, Move m) {
     return false;
 }
 
-TEST(Root, DepthLimitOfOneOrLessStopsAfterTheFirstPass) {
+// The root order is no search: a depth limit of 1 or less still gets one searched
+// iteration, reported as depth 2, and nothing is reported before it.
+TEST(Root, DepthLimitOfOneOrLessSearchesOneIteration) {
     for (int limit : {0, 1}) {
         RootGame game(KIWIPETE);
         ASSERT_EQ(search_root(game.worker, limit), 1);
-        std::vector<std::string> lines = captured_lines();
-        ASSERT_EQ(lines.size(), 1u) << limit;
-        EXPECT_TRUE(starts_with(lines[0], "info depth 1 seldepth 1 multipv 1 score cp "))
-            << lines[0];
-        EXPECT_EQ(first_pv_move(lines[0]), game.played());
+        std::vector<std::string> reports = lines_starting("info depth ");
+        ASSERT_EQ(reports.size(), 1u) << limit;
+        EXPECT_TRUE(starts_with(reports[0], "info depth 2 ")) << reports[0];
+        EXPECT_GT(std::stoll(reports[0].substr(reports[0].find(" nodes ") + 7)), 0);
+        EXPECT_EQ(first_pv_move(reports[0]), game.played());
         EXPECT_EQ(game.worker->game.ply_count, 1);
-        EXPECT_TRUE(move_is_null(game.worker->ponder_move));
+        EXPECT_FALSE(move_is_null(game.worker->ponder_move));
     }
 }
 
@@ -81,7 +83,7 @@ TEST(Root, DepthLimitAboveSixtyActsAsSixty) {
     RootGame game("8/8/3k4/8/8/4K3/8/8 w - - 0 1");
     ASSERT_EQ(search_root(game.worker, 100), 1);
     std::vector<std::string> depths = lines_starting("info depth ");
-    ASSERT_EQ(depths.size(), 60u);
+    ASSERT_EQ(depths.size(), 59u); // depths 2 to 60
     EXPECT_TRUE(starts_with(depths.back(), "info depth 60 "));
 }
 
@@ -146,8 +148,10 @@ TEST(Root, PlaysTheLineItReportsAndPondersALegalReply) {
 }
 
 // After an abort the move of the last completed iteration is played: with no completed
-// iteration, the first move of the initial order, which is the first one searched. A final
-// line repeats the last completed iteration with the nodes actually spent.
+// iteration, the first move of the initial order, which is the first one searched, and no
+// line at all (the order's keys are no scores). A final line repeats the last completed
+// iteration with the nodes actually spent. The root obeys any stop test at once: holding
+// off a stop for the first iteration is the engine's supervision's choice.
 TEST(Root, AbortedIterationPlaysThePreviousBest) {
     for (int64_t stop_after_nodes : {0, 20000}) {
         RootGame game(MIDDLEGAME);
@@ -160,10 +164,13 @@ TEST(Root, AbortedIterationPlaysThePreviousBest) {
         std::vector<std::string> reports  = lines_starting("info depth ");
         std::vector<std::string> searched = lines_starting("info currmove ");
         ASSERT_FALSE(searched.empty());
-        ASSERT_GE(reports.size(), 2u);
         if (stop_after_nodes == 0) {
             EXPECT_EQ(game.played().substr(0, 4), searched.front().substr(14, 4));
+            EXPECT_TRUE(reports.empty()) << reports.front();
+            EXPECT_TRUE(move_is_null(game.worker->ponder_move));
+            continue;
         }
+        ASSERT_GE(reports.size(), 2u);
         const std::string& final = reports.back();
         const std::string& last  = reports[reports.size() - 2];
         EXPECT_EQ(first_pv_move(final), game.played());
