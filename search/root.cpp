@@ -217,7 +217,8 @@ IterationEnd stop_after_iteration(SearchWorker* worker, RootSearch* rs, int k, i
         int plies = MATE_SCORE - std::abs(rs->best_score);
         if (rs->mate_plies == 0 || plies < rs->mate_plies) rs->mate_plies = plies;
         output_mate(worker, plies);
-        if (rs->mate_plies <= k || worker->pv_length[0] == rs->mate_plies)
+        if (rs->limits->stop_at_mate &&
+            (rs->mate_plies <= k || worker->pv_length[0] == rs->mate_plies))
             return IterationEnd::COMPLETE;
         const int mate_moves = rs->limits->mate_moves;
         if (rs->best_score > 0 && mate_moves > 0 && (plies + 1) / 2 <= mate_moves)

@@ -223,6 +223,36 @@ TEST(Analysis, GoMateSearchesUntilTheMateIsFound) {
     EXPECT_EQ(info_field(reports(lines).back(), "depth"), 5);
 }
 
+// Analysis goes on past a proven mate, so that every line gets to its own mate; a search
+// that answers at a depth or on the clock ends at the mate as before.
+TEST(Analysis, AnalysisDeepensPastAMate) {
+    const std::string position = "position fen 2k5/8/8/2K5/8/8/8/7R w - - 0 1";
+    EngineProcess engine;
+    for (int lines_wanted : {1, 3}) {
+        engine.send("setoption name MultiPV value " + std::to_string(lines_wanted));
+        engine.send(position);
+        engine.send("go infinite");
+        std::vector<std::string> lines = engine.read_until("info depth 20 ", 30000);
+        ASSERT_FALSE(lines.empty()) << lines_wanted << ": stopped deepening after the mate";
+        lines = engine.read_until("info depth 21 ", 30000);
+        engine.send("stop");
+        std::vector<std::string> rest = engine.read_until("bestmove", 10000);
+        ASSERT_FALSE(rest.empty());
+        lines.insert(lines.end(), rest.begin(), rest.end());
+        std::vector<std::string> info = reports(lines);
+        for (const std::string& line : info)
+            if (info_field(line, "depth") == 20)
+                EXPECT_EQ(score_of(line).rfind("mate ", 0), 0u) << line;
+    }
+    for (const char* go : {"go depth 30", "go wtime 60000 btime 60000"}) {
+        std::vector<std::string> lines = search(engine, position, go);
+        ASSERT_FALSE(lines.empty()) << go;
+        const std::string last = reports(lines).back();
+        EXPECT_LT(info_field(last, "depth"), 20) << go << ": " << last;
+        EXPECT_EQ(score_of(last).rfind("mate ", 0), 0u) << go << ": " << last;
+    }
+}
+
 TEST(Analysis, GoNodesStopsAtItsLimit) {
     EngineProcess engine;
     for (int64_t limit : {1, 3000, 50000, 400000}) {
