@@ -232,40 +232,6 @@ IterationEnd stop_after_iteration(SearchWorker* worker, RootSearch* rs, int k, i
     return k + 1 >= limit ? IterationEnd::COMPLETE : IterationEnd::GO_ON;
 }
 
-// Makes m when it is a legal move of the current position (a move from the table may
-// belong to another position with the same key); false, the game unchanged, when not.
-bool play_if_legal(SearchWorker* worker, Move m) {
-    if (worker->game.ply_count + 1 >= worker->game.history_capacity) return false;
-    MoveList list;
-    generate_all(&list, worker->game.current_board, worker->game.side_to_move);
-    const Move* end = list.moves + list.count;
-    return std::find(static_cast<const Move*>(list.moves), end, m) != end &&
-           make_legal_move(&worker->game, m);
-}
-
-// Cuts a line at its first move that is not legal where it stands, so that a GUI never
-// reads an impossible line (the first move is a legal root move). Then a line shorter than
-// `wanted` (a table cut ends one early) goes on with the table's moves while they are legal
-// and the position is new on the game's path. The walk only peeks at the table: the
-// search reads nothing that it leaves.
-void complete_line(SearchWorker* worker, ReportLine* line, int wanted) {
-    int made = 0;
-    while (made < line->length && play_if_legal(worker, line->moves[made]))
-        ++made;
-    line->length = std::max(made, 1);
-    wanted       = std::min(wanted, PV_SIZE);
-    while (made == line->length && made < wanted && repetition_count(&worker->game) <= 1) {
-        TransEntry entry;
-        if (!tt_peek(worker->trans_table, worker->game.current_board->hash_key, &entry) ||
-            move_is_null(entry.move) || !play_if_legal(worker, entry.move))
-            break;
-        line->moves[made++] = entry.move;
-        line->length        = made;
-    }
-    while (made-- > 0)
-        take_back(&worker->game);
-}
-
 // Keeps the ranked lines of the completed iteration for the reports and the final line,
 // each at most as long as the iteration's depth once the table has filled it in: the
 // table's moves further on are what other searches left, not what this one saw.
@@ -273,7 +239,7 @@ void keep_report(SearchWorker* worker, RootSearch* rs, int depth) {
     rs->reported.clear();
     for (const RankedMove& r : rs->ranked) {
         rs->reported.push_back(r.line);
-        complete_line(worker, &rs->reported.back(), depth);
+        output_complete_line(worker, &rs->reported.back(), depth);
     }
     rs->reported_depth = depth;
 }
@@ -288,7 +254,7 @@ void reorder_root(const SearchWorker* worker, RootSearch* rs) {
 
 // The reply the reported line expects, if it is a legal move after the move played.
 Move legal_ponder_move(SearchWorker* worker, const ReportLine& line) {
-    if (line.length < 2 || !play_if_legal(worker, line.moves[1])) return NULL_MOVE;
+    if (line.length < 2 || !make_move_if_legal(&worker->game, line.moves[1])) return NULL_MOVE;
     take_back(&worker->game);
     return line.moves[1];
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "node_fixture.h"
+#include "search/output.h"
 
 namespace {
 
@@ -212,6 +213,59 @@ TEST(Root, StopTestRunsOncePerIntervalOfEvaluatedPositions) {
         prompt += calls_at[i] - calls_at[i - 1] < 2 * interval;
     }
     EXPECT_GE(4 * prompt, 3 * (calls_at.size() - 1));
+}
+
+// A reported line runs on from the table up to the length wanted, while the table's moves
+// are legal and each position is new on the game's path; the table is only read.
+TEST(Root, ReportedLineRunsOnFromTheTable) {
+    RootGame game(START);
+    std::vector<uint64_t> keys;
+    auto store = [&](Move m) {
+        keys.push_back(game.key());
+        tt_store(game.table, game.key(), 1, 0, BOUND_EXACT, m);
+    };
+    // A knight shuffle back to the start, and after e2e4 a move that is White's.
+    for (const char* m : {"g1f3", "g8f6", "f3g1", "f6g8"}) {
+        store(game.find(m));
+        ASSERT_TRUE(game.play(m));
+    }
+    for (int i = 0; i < 4; ++i)
+        take_back(&game.worker->game);
+    const Move white_move = game.find("d2d4");
+    ASSERT_TRUE(game.play("e2e4"));
+    store(white_move);
+    take_back(&game.worker->game);
+    const uint8_t stored = game.table->generation.load();
+    tt_new_search(game.table); // every entry now stale, and the walk must leave them so
+
+    struct Case {
+        std::vector<std::string> line; // the first move as a root move, the rest as given
+        int wanted;
+        const char* reported;
+    };
+    const Case cases[] = {
+        {{"g1f3"}, 10, "g1f3 g8f6 f3g1 f6g8"}, // the start position comes back
+        {{"g1f3"}, 2, "g1f3 g8f6"},
+        {{"g1f3", "g1f3"}, 10, "g1f3 g8f6 f3g1 f6g8"}, // an impossible move is cut first
+        {{"e2e4"}, 10, "e2e4"},                        // the stored move is not Black's
+        {{"b1c3"}, 10, "b1c3"},                        // nothing stored
+    };
+    for (const Case& c : cases) {
+        ReportLine line{};
+        for (const std::string& m : c.line)
+            line.moves[line.length++] = game.find(m.c_str());
+        output_complete_line(game.worker, &line, c.wanted);
+        std::string text;
+        for (int i = 0; i < line.length; ++i)
+            text += (i ? " " : "") + uci_text(line.moves[i]);
+        EXPECT_EQ(text, c.reported) << c.line[0] << " " << c.wanted;
+        EXPECT_EQ(game.worker->game.ply_count, 0);
+    }
+    for (uint64_t key : keys) {
+        TransEntry entry;
+        ASSERT_TRUE(tt_peek(game.table, key, &entry));
+        EXPECT_EQ(entry.generation, stored);
+    }
 }
 
 // With a helper the main worker plays the helper's completed line when it is deeper and
