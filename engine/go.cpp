@@ -274,8 +274,12 @@ void bestmove_line(SearchWorker* worker, Move best, char* out, size_t size) {
 }
 
 void go_root_limits(SearchWorker* worker, const GoLimits& go, int lines, RootLimits* limits) {
-    limits->mate_moves       = go.has_mate && go.mate > 0 ? go.mate : 0;
-    limits->lines            = lines;
+    limits->mate_moves = go.has_mate && go.mate > 0 ? go.mate : 0;
+    limits->lines      = lines;
+    // Analysis goes on past a mate, so that the other lines get theirs too; a search that
+    // has to answer in time or at a depth ends there.
+    const bool bounded       = go.has_depth || go.has_time[0] || go.has_time[1] || go.has_move_time;
+    limits->stop_at_mate     = !go.infinite && (lines <= 1 || bounded);
     limits->searchmove_count = match_searchmoves(worker, go.searchmoves, limits->searchmoves);
 }
 

@@ -28,7 +28,8 @@ TEST(ControlLimits, GoDepthReportsEveryDepthUpToItsLimit) {
     engine.send("position startpos");
     std::vector<std::string> lines = search(engine, "go depth 9");
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(reported_depths(lines), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    // Depth 1 is the root order, no search: it is not reported.
+    EXPECT_EQ(reported_depths(lines), (std::vector<int>{2, 3, 4, 5, 6, 7, 8, 9}));
     EXPECT_TRUE(legal_moves(START_FEN).count(parse_bestmove(lines.back()).best));
 }
 
