@@ -1,6 +1,7 @@
-// The position command on texts no game can reach.
+// The position command on texts no game can reach, and searches on legal but wild ones.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,9 @@
 namespace {
 
 const char* const START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+// Nine queens a side, legal: its capture trees alone outlast any budget unless the
+// quiescence search stops too.
+const char* const NINE_QUEENS = "QqQq1k2/qQqQ4/QqQqQ3/qQqQq3/8/8/8/4K3 w - - 0 1";
 
 // A refused line says why and changes nothing: the game with its moves, the snapshot.
 TEST(PositionCommand, RefusedFenNamesTheReasonAndKeepsTheGame) {
@@ -85,6 +89,32 @@ TEST(PositionCommand, OddButSafeFensAreAccepted) {
             << line << ": " << lines.back();
     }
     EXPECT_EQ(engine.take_stderr(), "");
+}
+
+// A position whose capture trees explode still answers on its movetime, its node limit,
+// stop and quit. The bounds are generous: without a stop in the quiescence search each of
+// these takes over a minute.
+TEST(PositionCommand, NineQueensASideObeyLimitsStopAndQuit) {
+    constexpr int ANSWER_MS           = 30000;
+    const std::set<std::string> legal = legal_moves(NINE_QUEENS);
+    EngineProcess engine;
+    engine.send(std::string("position fen ") + NINE_QUEENS);
+    for (const char* go : {"go movetime 100", "go nodes 5000"}) {
+        engine.send(go);
+        std::vector<std::string> lines = engine.read_until("bestmove", ANSWER_MS);
+        ASSERT_FALSE(lines.empty()) << go;
+        EXPECT_TRUE(legal.count(parse_bestmove(lines.back()).best)) << go << ": " << lines.back();
+    }
+    engine.send("go infinite");
+    lines_for(engine, 300);
+    engine.send("stop");
+    std::vector<std::string> lines = engine.read_until("bestmove", ANSWER_MS);
+    ASSERT_FALSE(lines.empty()) << "stop";
+    EXPECT_TRUE(legal.count(parse_bestmove(lines.back()).best)) << lines.back();
+    engine.send("go infinite");
+    lines_for(engine, 300);
+    engine.send("quit");
+    EXPECT_EQ(engine.wait_exit(ANSWER_MS), 0);
 }
 
 } // namespace
