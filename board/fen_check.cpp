@@ -3,7 +3,8 @@
 // side left in check with the other to move, whose king the search would capture).
 #include "board/fen_check.h"
 
-#include <cstring>
+#include <string>
+#include <string_view>
 
 #include "board/attacks.h"
 
@@ -15,6 +16,15 @@ const char* skip_spaces(const char* p) {
     while (*p == ' ')
         ++p;
     return p;
+}
+
+// A field as the reason quotes it: printable and short, since the text goes out to a GUI.
+std::string quoted(std::string_view field) {
+    constexpr size_t SHOWN = 12;
+    std::string text       = "'";
+    for (size_t i = 0; i < field.size() && i < SHOWN; ++i)
+        text += field[i] > ' ' && field[i] < 127 ? field[i] : '?';
+    return text + (field.size() > SHOWN ? "...'" : "'");
 }
 
 std::string square_text(int square) { return {char('a' + square % 8), char('1' + square / 8)}; }
@@ -45,7 +55,7 @@ std::string read_placement(Board* board, const char** cursor) {
             }
             ++file;
         } else {
-            return "unknown letter '" + std::string(1, *p) + "' in the placement";
+            return "unknown letter " + quoted({p, 1}) + " in the placement";
         }
         if (file > 8) return rank_refusal(rank);
     }
@@ -81,16 +91,16 @@ std::string fields_refusal(const char* p, ColourBit* side) {
     const std::string side_field = next_field(&p);
     if (side_field.empty()) return "no side to move";
     if (side_field != "w" && side_field != "b")
-        return "side to move '" + side_field + "' is not w or b";
+        return "side to move " + quoted(side_field) + " is not w or b";
     *side                      = side_field == "b" ? BLACK_BIT : WHITE_BIT;
     const std::string castling = next_field(&p);
     if (!castling.empty() && castling != "-" && castling.find_first_not_of("KQkq") != castling.npos)
-        return "castling field '" + castling + "' is not - or letters of KQkq";
+        return "castling field " + quoted(castling) + " is not - or letters of KQkq";
     const std::string ep = next_field(&p);
     const bool ep_square =
         ep.size() == 2 && ep[0] >= 'a' && ep[0] <= 'h' && (ep[1] == '3' || ep[1] == '6');
     if (!ep.empty() && ep != "-" && !ep_square)
-        return "en passant field '" + ep + "' is not - or a square on rank 3 or 6";
+        return "en passant field " + quoted(ep) + " is not - or a square on rank 3 or 6";
     return "";
 }
 

@@ -48,6 +48,11 @@ TEST_F(FenCheck, RefusedTextsNameTheirReason) {
         {"4k3/8/8/8/8/8/8/4K2r b - -", "white is in check with black to move"},
         {"8/8/8/3kK3/8/8/8/8 w - -", "black is in check with white to move"}, // kings touch
         {"4k3/8/8/8/8/8/8/4KK2 q - -", "side to move 'q' is not w or b"},     // form before count
+        // A quoted field stays printable and short.
+        {"4k3/8/8/8/8/8/8/4K3 w \x01\xff -", "castling field '?\?' is not - or letters of KQkq"},
+        {"4k3/8/8/8/8/8/8/4K3 wwwwwwwwwwwwwwwwwwwwwwww",
+         "side to move 'wwwwwwwwwwww...' is not w or b"},
+        {"4k3/8/8/8/8/8/8/4K2\x7f w", "unknown letter '?' in the placement"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(fen_refusal(c.fen), c.reason) << c.fen;
