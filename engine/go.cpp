@@ -190,6 +190,30 @@ Move chosen_move(SearchWorker* worker, const RootLimits& limits) {
     return move;
 }
 
+// A clock's whole milliseconds, except that a fraction of one that is not 0 ("0.4") counts as
+// one, signed: such a clock is running out, not the 0 of an untimed game.
+int64_t clock_ms(std::string_view token, int64_t whole) {
+    if (whole != 0) return whole;
+    size_t i = token[0] == '-' || token[0] == '+' ? 1 : 0;
+    while (i < token.size() && token[i] == '0')
+        ++i;
+    if (i < token.size() && token[i] == '.') ++i;
+    while (i < token.size() && token[i] == '0')
+        ++i;
+    if (i == token.size() || token[i] < '1' || token[i] > '9') return 0;
+    return token[0] == '-' ? -1 : 1;
+}
+
+// Clocks that are all 0 with no increment are how some GUIs mark an untimed game: they set
+// no clock, and the line's other limits decide (as a bare go, the default time). A 0 beside
+// a running clock, or with an increment, is a clock that has run out: it binds.
+void drop_untimed_clocks(GoLimits* limits) {
+    bool running = limits->increment[0] != 0 || limits->increment[1] != 0;
+    for (int colour = 0; colour < 2; ++colour)
+        running = running || (limits->has_time[colour] && limits->time[colour] != 0);
+    if (!running) limits->has_time[0] = limits->has_time[1] = false;
+}
+
 } // namespace
 
 GoLimits go_limits(const TokenList& tokens) {
@@ -204,12 +228,15 @@ GoLimits go_limits(const TokenList& tokens) {
         } else if (!keyword->takes_number) {
             set_field(&limits, keyword->field, 0);
         } else if (i + 1 < tokens.size() && read_number(tokens[i + 1], &n)) {
+            if (keyword->field == GoField::WTIME || keyword->field == GoField::BTIME)
+                n = clock_ms(tokens[i + 1], n);
             set_field(&limits, keyword->field, n);
             ++i;
         } else if (keyword->field == GoField::MOVETIME) {
             set_field(&limits, keyword->field, DEFAULT_MOVE_TIME_MS);
         }
     }
+    drop_untimed_clocks(&limits);
     return limits;
 }
 
@@ -247,8 +274,12 @@ void bestmove_line(SearchWorker* worker, Move best, char* out, size_t size) {
 }
 
 void go_root_limits(SearchWorker* worker, const GoLimits& go, int lines, RootLimits* limits) {
-    limits->mate_moves       = go.has_mate && go.mate > 0 ? go.mate : 0;
-    limits->lines            = lines;
+    limits->mate_moves = go.has_mate && go.mate > 0 ? go.mate : 0;
+    limits->lines      = lines;
+    // Analysis goes on past a mate, so that the other lines get theirs too; a search that
+    // has to answer in time or at a depth ends there.
+    const bool bounded       = go.has_depth || go.has_time[0] || go.has_time[1] || go.has_move_time;
+    limits->stop_at_mate     = !go.infinite && (lines <= 1 || bounded);
     limits->searchmove_count = match_searchmoves(worker, go.searchmoves, limits->searchmoves);
 }
 

@@ -38,8 +38,9 @@ GoLimits go_limits(const TokenList& tokens);
 // limit, infinite and ponder settings from the limits.
 void go_parameters(SearchWorker* worker, const GoLimits& limits, int* depth_limit,
                    SearchControl* control);
-// What the root search takes from a go line beyond its time mode: the mate count, the
-// searchmoves (matched against the current position) and the session's MultiPV.
+// What the root search takes from a go line beyond its time mode: the mate count, whether
+// a mate ends the search, the searchmoves (matched against the current position) and the
+// session's MultiPV.
 void go_root_limits(SearchWorker* worker, const GoLimits& go, int lines, RootLimits* limits);
 void go_command(UciSession* session, const TokenList& tokens);
 

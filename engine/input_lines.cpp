@@ -10,6 +10,37 @@ namespace {
 // A UTF-8 byte-order mark that some editors and GUIs put at the very start of the input.
 constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 
+// The reading thread reads at most this much at a time.
+constexpr size_t CHUNK_SIZE = 4096;
+
+// Room in the queue for `bytes` more in one more line, within `times` the bound.
+bool queue_has_room(const LineReader* reader, size_t bytes, size_t times) {
+    return reader->lines.size() < times * MAX_QUEUED_LINES &&
+           reader->queued_bytes + bytes <= times * MAX_QUEUED_BYTES;
+}
+
+// Room for every line a whole chunk could complete (one a byte) and for its bytes.
+bool queue_has_room_for_chunk(const LineReader* reader) {
+    return reader->lines.size() + CHUNK_SIZE <= MAX_QUEUED_LINES &&
+           reader->queued_bytes + reader->partial.size() + CHUNK_SIZE <= MAX_QUEUED_BYTES;
+}
+
+void queue_push(LineReader* reader, std::string&& line) {
+    reader->queued_bytes += line.size();
+    reader->lines.push_back(std::move(line));
+}
+
+void queue_clear(LineReader* reader) {
+    reader->lines.clear();
+    reader->queued_bytes = 0;
+    reader->dropping     = false;
+}
+
+void drop_line(LineReader* reader) {
+    if (!reader->dropping && reader->report_drop) reader->report_drop();
+    reader->dropping = true;
+}
+
 // Hands a complete line to the watch, if any, and queues what it leaves. Under the lock.
 void complete_line(LineReader* reader) {
     std::string line;
@@ -18,19 +49,35 @@ void complete_line(LineReader* reader) {
         std::string_view(line).substr(0, BYTE_ORDER_MARK.size()) == BYTE_ORDER_MARK)
         line.erase(0, BYTE_ORDER_MARK.size());
     reader->started = true;
+    const bool last = reader->is_last && reader->is_last(line);
+    if (!last && !queue_has_room(reader, line.size(), 1) &&
+        !(reader->is_vital && reader->is_vital(line))) {
+        drop_line(reader);
+        return;
+    }
     ++reader->arrivals;
     const LineWatch& watch = reader->watch;
     const LineFate fate    = watch.see ? watch.see(watch.context, &line) : LineFate::KEEP;
-    if (fate == LineFate::QUIT) reader->lines.clear();
-    if (fate == LineFate::QUIT || (reader->is_last && reader->is_last(line)))
-        reader->finished = true;
-    if (fate != LineFate::TAKEN) reader->lines.push_back(std::move(line));
+    if (fate == LineFate::QUIT) queue_clear(reader);
+    if (fate == LineFate::QUIT || last) reader->finished = true;
+    if (fate == LineFate::TAKEN) return;
+    if (reader->finished || queue_has_room(reader, line.size(), 2))
+        queue_push(reader, std::move(line));
+    else
+        drop_line(reader);
 }
 
 // The reading thread: absorbs what arrives until the end, or up to the last line.
+// While no search runs nothing needs to be seen at once: a full queue waits for the command
+// loop instead of dropping what it has not read.
 void read_lines(LineReader* reader) {
-    char chunk[4096];
+    char chunk[CHUNK_SIZE];
     for (;;) {
+        {
+            std::unique_lock<std::mutex> hold(reader->lock);
+            reader->room.wait(
+                hold, [reader] { return reader->watch.see || queue_has_room_for_chunk(reader); });
+        }
         const long n = console_read(reader->fd, chunk, sizeof chunk);
         if (n == 0) break;
         line_reader_absorb(reader, chunk, size_t(n));
@@ -69,10 +116,13 @@ void line_reader_close(LineReader* reader) {
     reader->changed.notify_all();
 }
 
-void line_reader_start(LineReader* reader, int fd, bool (*is_last)(const std::string& line)) {
-    reader->fd      = fd;
-    reader->is_last = is_last;
-    reader->thread  = std::thread(read_lines, reader);
+void line_reader_start(LineReader* reader, int fd, bool (*is_last)(const std::string& line),
+                       bool (*is_vital)(const std::string& line), void (*report_drop)()) {
+    reader->fd          = fd;
+    reader->is_last     = is_last;
+    reader->is_vital    = is_vital;
+    reader->report_drop = report_drop;
+    reader->thread      = std::thread(read_lines, reader);
 }
 
 void line_reader_join(LineReader* reader) {
@@ -80,33 +130,46 @@ void line_reader_join(LineReader* reader) {
 }
 
 bool line_reader_next(LineReader* reader, std::string* line) {
-    std::unique_lock<std::mutex> hold(reader->lock);
-    reader->changed.wait(hold, [reader] { return !reader->lines.empty() || reader->closed; });
-    if (reader->lines.empty()) return false;
-    *line = std::move(reader->lines.front());
-    reader->lines.pop_front();
+    bool room = false;
+    {
+        std::unique_lock<std::mutex> hold(reader->lock);
+        reader->changed.wait(hold, [reader] { return !reader->lines.empty() || reader->closed; });
+        if (reader->lines.empty()) return false;
+        *line = std::move(reader->lines.front());
+        reader->lines.pop_front();
+        reader->queued_bytes -= line->size();
+        if (reader->lines.empty()) reader->dropping = false;
+        room = queue_has_room_for_chunk(reader);
+    }
+    if (room) reader->room.notify_all(); // the reader waits for no less
     return true;
 }
 
 void line_reader_watch(LineReader* reader, LineWatch watch, uint64_t* seen) {
-    std::lock_guard<std::mutex> hold(reader->lock);
-    reader->watch                  = watch;
-    *seen                          = reader->arrivals;
-    std::deque<std::string>& lines = reader->lines;
-    for (size_t i = 0; i < lines.size();) {
-        const LineFate fate = watch.see(watch.context, &lines[i]);
-        if (fate == LineFate::QUIT) {
-            lines.erase(lines.begin(), lines.begin() + std::ptrdiff_t(i));
-            lines.resize(1);
-            reader->finished = true;
-            break;
+    {
+        std::lock_guard<std::mutex> hold(reader->lock);
+        reader->watch                  = watch;
+        *seen                          = reader->arrivals;
+        std::deque<std::string>& lines = reader->lines;
+        for (size_t i = 0; i < lines.size();) {
+            const LineFate fate = watch.see(watch.context, &lines[i]);
+            if (fate == LineFate::QUIT) {
+                std::string quit = std::move(lines[i]);
+                queue_clear(reader);
+                queue_push(reader, std::move(quit));
+                reader->finished = true;
+                break;
+            }
+            if (fate == LineFate::TAKEN) {
+                reader->queued_bytes -= lines[i].size();
+                lines.erase(lines.begin() + std::ptrdiff_t(i));
+            } else {
+                ++i;
+            }
         }
-        if (fate == LineFate::TAKEN)
-            lines.erase(lines.begin() + std::ptrdiff_t(i));
-        else
-            ++i;
+        if (reader->closed) watch.see(watch.context, nullptr);
     }
-    if (reader->closed) watch.see(watch.context, nullptr);
+    reader->room.notify_all(); // every line must now be read as it comes
 }
 
 void line_reader_unwatch(LineReader* reader) {
@@ -122,7 +185,7 @@ void line_reader_wait(LineReader* reader, uint64_t* seen) {
 
 void line_reader_drop_after_end(LineReader* reader) {
     std::lock_guard<std::mutex> hold(reader->lock);
-    if (reader->closed) reader->lines.clear();
+    if (reader->closed) queue_clear(reader);
 }
 
 LineReader* standard_input() {

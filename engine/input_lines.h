@@ -17,6 +17,14 @@
 // newline, a character no complete line can hold, so that it is refused rather than cut.
 constexpr size_t MAX_LINE_LENGTH = 262144;
 
+// What may wait for the command loop, far beyond what a GUI queues (a few lines while a
+// search runs): bounded, so that a flood of input cannot take the memory. While no search
+// runs the reader stops reading when the queue is full, and nothing is lost; while one runs
+// it reads on, so that the watch sees every line, and drops the lines past the bound that
+// would wait (see line_reader_start for those it keeps).
+constexpr size_t MAX_QUEUED_LINES = 100000;
+constexpr size_t MAX_QUEUED_BYTES = 64 * MAX_LINE_LENGTH; // 16 MB of line text
+
 // What becomes of a line a watch has seen.
 enum class LineFate {
     KEEP,  // queued for the command loop
@@ -34,14 +42,19 @@ struct LineReader {
     int fd;
     std::mutex lock;                 // guards everything below
     std::condition_variable changed; // a line arrived or input ended
+    std::condition_variable room;    // a line was taken, or a watch began
     std::deque<std::string> lines;   // complete lines not yet taken, oldest first
+    size_t queued_bytes;             // the text of `lines`
+    bool dropping;                   // lines dropped since the queue was last empty
     std::string partial;             // the start of a line whose newline has not arrived
     bool closed;                     // end of input (or a read error) seen
     bool started;                    // the first line has been taken apart (its BOM skipped)
     uint64_t arrivals;               // lines and the end seen so far: what waiters watch
     LineWatch watch;                 // see is null when no search runs
-    bool (*is_last)(const std::string& line); // none: every line may have more behind it
-    bool finished;                            // the last line came: nothing more is taken in
+    bool (*is_last)(const std::string& line);  // none: every line may have more behind it
+    bool (*is_vital)(const std::string& line); // kept past the bound (none: no line is)
+    void (*report_drop)();                     // told of the first line dropped (may be none)
+    bool finished;                             // the last line came: nothing more is taken in
     std::thread thread;
 };
 
@@ -49,8 +62,13 @@ struct LineReader {
 inline bool line_is_cut(const std::string& line) { return !line.empty() && line.back() == '\n'; }
 
 // Starts the reading thread on `fd`; it ends at the end of input or after a line for
-// which `is_last` holds (quit: nothing after it is read).
-void line_reader_start(LineReader* reader, int fd, bool (*is_last)(const std::string& line));
+// which `is_last` holds (quit: nothing after it is read). A line past the bound is dropped
+// unseen, except a last line and one for which `is_vital` holds: that is shown to the watch,
+// and kept if it must wait while the queue is under twice the bound. The first line dropped
+// after the queue was last empty calls `report_drop`, on the reading thread.
+void line_reader_start(LineReader* reader, int fd, bool (*is_last)(const std::string& line),
+                       bool (*is_vital)(const std::string& line) = nullptr,
+                       void (*report_drop)()                     = nullptr);
 // Waits for the reading thread, which must have ended or be about to (see above).
 void line_reader_join(LineReader* reader);
 // The oldest line, waiting for one if needed. False once input has ended and every line

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "board/fen.h"
+#include "board/fen_check.h"
 #include "board/game.h"
 #include "board/make_move.h"
 #include "engine/input_lines.h"
@@ -102,7 +103,8 @@ void apply_move_list(Game* game, const TokenList& moves, size_t first) {
     write_position_snapshot(game, SNAPSHOT_FILE);
 }
 
-// position startpos|fen <FEN> [moves <move>...]; any other argument leaves the game alone.
+// position startpos|fen <FEN> [moves <move>...]; any other argument, or a FEN that is refused,
+// leaves the game alone.
 void position_command(UciSession* session, const TokenList& tokens) {
     Game* game = &session_worker(session)->game;
     if (tokens.size() < 2) return;
@@ -111,7 +113,13 @@ void position_command(UciSession* session, const TokenList& tokens) {
         set_start_position(game);
     } else if (tokens[1] == "fen") {
         // The FEN ends where the move list begins, so it never reads fields from the moves.
-        read_fen(game, join_tokens(tokens, 2, moves).c_str());
+        const std::string fen = join_tokens(tokens, 2, moves);
+        // A refused FEN leaves the game, its history and the snapshot as they were.
+        if (std::string reason = fen_refusal(fen.c_str()); !reason.empty()) {
+            uci_print("info string position refused: %s\n", reason.c_str());
+            return;
+        }
+        read_fen(game, fen.c_str());
     } else {
         return;
     }

@@ -4,14 +4,12 @@ bool read_number(std::string_view token, int64_t* value) {
     size_t i      = 0;
     bool negative = !token.empty() && token[0] == '-';
     if (!token.empty() && (token[0] == '-' || token[0] == '+')) ++i;
-    if (i == token.size()) return false;
-    constexpr int64_t LIMIT = INT64_MAX / 10 - 10;
-    int64_t n               = 0;
-    for (; i < token.size(); ++i) {
-        char c = token[i];
-        if (c < '0' || c > '9') return false;
-        if (n < LIMIT) n = 10 * n + (c - '0');
-    }
+    const size_t first_digit = i;
+    constexpr int64_t LIMIT  = INT64_MAX / 10 - 10;
+    int64_t n                = 0;
+    for (; i < token.size() && token[i] >= '0' && token[i] <= '9'; ++i)
+        if (n < LIMIT) n = 10 * n + (token[i] - '0');
+    if (i == first_digit) return false;
     *value = negative ? -n : n;
     return true;
 }

@@ -8,6 +8,9 @@
 
 namespace {
 
+// How long the first iteration may hold off stop, a node limit or a movetime.
+constexpr int32_t FIRST_ITERATION_GRACE_MS = 250;
+
 // From the ponderhit on the search runs on the clock of its go ponder line, counted from
 // now. The fail-low allowance was measured on the opponent's time and is dropped.
 void ponderhit(SearchControl* control, SearchWorker* worker) {
@@ -122,6 +125,13 @@ void search_control_wait(SearchControl* control, SearchWorker* worker) {
 int search_control_stop_test(SearchWorker* worker) {
     SearchControl* control = worker->clock.time->control;
     search_control_poll(control, worker);
+    if (control->quit) return 1;
+    // Every answer comes from a searched iteration: stop, a node limit and a movetime let
+    // the first one complete, but a clock's hard limit does not wait for it, nor does any
+    // limit once the grace is over (only a position full of captures needs that long).
+    if (worker->iterations_completed == 0 &&
+        clock_elapsed_ms(&worker->clock) < FIRST_ITERATION_GRACE_MS)
+        return control->time_test == clock_time_expired ? clock_time_expired(worker) : 0;
     if (control_limit_reached(control, worker)) return 1;
     return control->time_test ? control->time_test(worker) : 0;
 }

@@ -100,6 +100,19 @@ constexpr CommandWord COMMAND_WORDS[] = {
 
 bool is_quit(const std::string& line) { return uci_line_command(line) == UciCommand::QUIT; }
 
+// The commands a GUI needs answered or obeyed however much else it has sent.
+bool is_vital(const std::string& line) {
+    const UciCommand command = uci_line_command(line);
+    return command == UciCommand::ISREADY || command == UciCommand::STOP ||
+           command == UciCommand::PONDERHIT || command == UciCommand::QUIT;
+}
+
+void report_dropped_input() {
+    uci_print("info string input queue full (%zu lines or %zu MB): lines dropped until it "
+              "empties\n",
+              MAX_QUEUED_LINES, MAX_QUEUED_BYTES >> 20);
+}
+
 } // namespace
 
 UciCommand uci_command(const TokenList& tokens) {
@@ -202,7 +215,7 @@ int command_loop() {
     SearchPool pool;
     UciSession session = session_start(&pool);
     LineReader* input  = standard_input();
-    line_reader_start(input, 0, is_quit);
+    line_reader_start(input, 0, is_quit, is_vital, report_dropped_input);
     while (line_reader_next(input, &line) && dispatch(&session, line)) {
     }
     line_reader_join(input); // it stopped at the quit or at the end of input

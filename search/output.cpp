@@ -6,6 +6,7 @@
 
 #include "board/make_move.h"
 #include "board/repetition.h"
+#include "movegen/legality.h"
 #include "search/root_moves.h"
 #include "search/score.h"
 #include "search/search.h"
@@ -187,6 +188,25 @@ const char* score_field(int32_t score, char* buffer) {
     const int moves = score > 0 ? (distance + 1) / 2 : -(distance / 2);
     std::snprintf(buffer, SCORE_FIELD_SIZE, "mate %d", moves);
     return buffer;
+}
+
+void output_complete_line(SearchWorker* worker, ReportLine* line, int wanted) {
+    Game* game = &worker->game;
+    int made   = 0;
+    while (made < line->length && make_move_if_legal(game, line->moves[made]))
+        ++made;
+    line->length = std::max(made, 1);
+    wanted       = std::min(wanted, PV_SIZE);
+    while (made == line->length && made < wanted && repetition_count(game) == 0) {
+        TransEntry entry;
+        if (!tt_peek(worker->trans_table, game->current_board->hash_key, &entry) ||
+            move_is_null(entry.move) || !make_move_if_legal(game, entry.move))
+            break;
+        line->moves[made++] = entry.move;
+        line->length        = made;
+    }
+    while (made-- > 0)
+        take_back(game);
 }
 
 void output_lines(SearchWorker* worker, int depth, const ReportLine* lines, int count) {

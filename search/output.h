@@ -20,6 +20,12 @@ void output_root_draw(SearchWorker* worker, int fifty);
 void output_tt_entry(SearchWorker* worker, const TransEntry* entry);
 // Diagnostic line after the pass over the root moves (first estimate of the first move).
 void output_first_estimate(SearchWorker* worker, RootMoves* root);
+// A line as it is reported: cut at its first move that is not legal where it stands, so
+// that a GUI never reads an impossible line (the first move must be a legal root move);
+// then, while shorter than `wanted` (a table cut ends a line early), continued with the
+// table's moves as long as they are legal and the position is new on the game's path. Call
+// at the root. The walk only peeks at the table: the search reads nothing it leaves.
+void output_complete_line(SearchWorker* worker, ReportLine* line, int wanted);
 // One "info depth ... pv ..." line per reported line, numbered by multipv from 1.
 void output_lines(SearchWorker* worker, int depth, const ReportLine* lines, int count);
 // "info currmove e7e8q currmovenumber 3"; number counts from 1.

@@ -22,6 +22,26 @@ bool checked_all_along(const SearchWorker* worker, int qdepth) {
     return true;
 }
 
+// Nodes past the node limit after which a capture tree still running is given up: the
+// tails of game positions stay far below it (a few thousand nodes), an exploding tree can
+// run for minutes.
+constexpr int64_t NODE_LIMIT_SLACK = 1 << 20;
+
+// A time, stop or quit abort ends a capture tree at once: one tree can outlast any budget.
+// Past the node limit the node search ends the search at its next node and lets the trees
+// under way finish, so that go nodes stops where it always did; the stop test would only
+// report that limit there and is left out.
+bool quiesce_aborted(const SearchWorker* worker) {
+    const int64_t past = worker->nodes_visited.load(std::memory_order_relaxed) - worker->node_limit;
+    return past < 0 ? worker->abort_flag : past >= NODE_LIMIT_SLACK;
+}
+
+bool quiesce_stop_point(SearchWorker* worker) {
+    if (worker->nodes_visited.load(std::memory_order_relaxed) < worker->node_limit)
+        stop_point(worker);
+    return quiesce_aborted(worker);
+}
+
 } // namespace
 
 int32_t quiesce(SearchWorker* worker, int qdepth, int32_t alpha, int32_t beta) {
@@ -29,6 +49,7 @@ int32_t quiesce(SearchWorker* worker, int qdepth, int32_t alpha, int32_t beta) {
     worker->pv_extra[ply]  = -qdepth / ONE_PLY;
     worker->pv_length[ply] = ply;
     if (ply > worker->seldepth_reached) worker->seldepth_reached = ply;
+    if (quiesce_stop_point(worker)) return 0; // the score is discarded with the iteration
 
     const int32_t stand = evaluate(&worker->eval, worker->game.side_to_move, alpha, beta);
     if (qdepth == QUIESCE_FLOOR || stand >= beta) return stand;
@@ -83,6 +104,7 @@ int32_t quiesce(SearchWorker* worker, int qdepth, int32_t alpha, int32_t beta) {
         int32_t s = -quiesce(worker, qdepth - ONE_PLY, -bound, -a);
         if (k >= 1 && a < s && s < beta) s = -quiesce(worker, qdepth - ONE_PLY, -beta, -a);
         take_back(&worker->game);
+        if (quiesce_aborted(worker)) return 0;
         s = quiesce_mate_step(s);
         if (s > best) {
             a = std::max(a, s);

@@ -217,7 +217,8 @@ IterationEnd stop_after_iteration(SearchWorker* worker, RootSearch* rs, int k, i
         int plies = MATE_SCORE - std::abs(rs->best_score);
         if (rs->mate_plies == 0 || plies < rs->mate_plies) rs->mate_plies = plies;
         output_mate(worker, plies);
-        if (rs->mate_plies <= k || worker->pv_length[0] == rs->mate_plies)
+        if (rs->limits->stop_at_mate &&
+            (rs->mate_plies <= k || worker->pv_length[0] == rs->mate_plies))
             return IterationEnd::COMPLETE;
         const int mate_moves = rs->limits->mate_moves;
         if (rs->best_score > 0 && mate_moves > 0 && (plies + 1) / 2 <= mate_moves)
@@ -231,46 +232,16 @@ IterationEnd stop_after_iteration(SearchWorker* worker, RootSearch* rs, int k, i
     return k + 1 >= limit ? IterationEnd::COMPLETE : IterationEnd::GO_ON;
 }
 
-// Cuts a line at its first move that is not legal where it stands, so that a GUI never
-// reads an impossible line (the first move is a legal root move).
-void keep_legal_prefix(SearchWorker* worker, ReportLine* line) {
-    int made = 0;
-    for (; made < line->length; ++made) {
-        const Move m = line->moves[made];
-        MoveList list;
-        generate_all(&list, worker->game.current_board, worker->game.side_to_move);
-        const Move* end = list.moves + list.count;
-        if (std::find(static_cast<const Move*>(list.moves), end, m) == end ||
-            !make_legal_move(&worker->game, m))
-            break;
-    }
-    line->length = std::max(made, 1);
-    while (made-- > 0)
-        take_back(&worker->game);
-}
-
-// Keeps the ranked lines of the completed iteration for the reports and the final line.
+// Keeps the ranked lines of the completed iteration for the reports and the final line,
+// each at most as long as the iteration's depth once the table has filled it in: the
+// table's moves further on are what other searches left, not what this one saw.
 void keep_report(SearchWorker* worker, RootSearch* rs, int depth) {
     rs->reported.clear();
     for (const RankedMove& r : rs->ranked) {
         rs->reported.push_back(r.line);
-        keep_legal_prefix(worker, &rs->reported.back());
+        output_complete_line(worker, &rs->reported.back(), depth);
     }
     rs->reported_depth = depth;
-}
-
-// The depth-1 report: the first moves of the root order with their keys.
-void keep_first_report(RootSearch* rs) {
-    rs->reported.clear();
-    for (int i = 0; i < rs->lines_wanted; ++i) {
-        const int idx = rs->moves.order[i];
-        ReportLine line;
-        line.score    = rs->moves.key[idx];
-        line.length   = 1;
-        line.moves[0] = rs->moves.list.moves[idx];
-        rs->reported.push_back(line);
-    }
-    rs->reported_depth = 1;
 }
 
 // Next iteration's order: the reported lines first, in their order, then by effort.
@@ -281,21 +252,11 @@ void reorder_root(const SearchWorker* worker, RootSearch* rs) {
     sort_root_by_nodes(&rs->moves);
 }
 
-// The expected reply, if it is a legal move after the move played (compared in their
-// generated forms: the line holds generated moves, the history the made ones).
-Move legal_ponder_move(SearchWorker* worker, Move played) {
-    if (worker->pv_length[0] < 2 || pv_entry(worker, 0, 0) != move_generated(played))
-        return NULL_MOVE;
-    Move reply = pv_entry(worker, 0, 1);
-    MoveList list;
-    generate_all(&list, worker->game.current_board, worker->game.side_to_move);
-    for (int i = 0; i < list.count; ++i) {
-        if (list.moves[i] != reply) continue;
-        if (!make_legal_move(&worker->game, reply)) return NULL_MOVE;
-        take_back(&worker->game);
-        return reply;
-    }
-    return NULL_MOVE;
+// The reply the reported line expects, if it is a legal move after the move played.
+Move legal_ponder_move(SearchWorker* worker, const ReportLine& line) {
+    if (line.length < 2 || !make_move_if_legal(&worker->game, line.moves[1])) return NULL_MOVE;
+    take_back(&worker->game);
+    return line.moves[1];
 }
 
 // The index of `move` among the root moves this search may play, -1 if none.
@@ -310,9 +271,10 @@ int searched_root_move(const RootSearch* rs, Move move) {
 // then reports that line as the last before the move. With several lines the main
 // worker's own report stands: only it ranks the MultiPV lines.
 bool adopt_deepest_helper(SearchWorker* worker, RootSearch* rs) {
-    if (worker->helper_count == 0 || rs->lines_wanted > 1 || rs->reported.empty()) return false;
+    if (worker->helper_count == 0 || rs->lines_wanted > 1) return false;
+    // Without an iteration of its own any completed line is better than none.
     int depth     = rs->reported_depth;
-    int32_t score = rs->reported[0].score;
+    int32_t score = rs->reported.empty() ? INT32_MIN : rs->reported[0].score;
     int chosen    = -1;
     ReportLine best;
     for (int i = 0; i < worker->helper_count; ++i) {
@@ -330,22 +292,24 @@ bool adopt_deepest_helper(SearchWorker* worker, RootSearch* rs) {
     rs->best_prev = chosen;
     rs->reported.assign(1, best);
     rs->reported_depth = depth;
-    for (int i = 0; i < best.length; ++i) // the ponder move comes from the root line
-        pv_entry(worker, 0, i) = best.moves[i];
-    worker->pv_length[0] = best.length;
     return true;
 }
 
+// The move played and the reply to ponder on are the first two moves of the last line
+// reported as the best; only without a completed iteration (quit, or a clock's hard limit
+// in the first one) is it the first move of the root order, with no reply.
 void play_root_move(SearchWorker* worker, RootSearch* rs) {
-    const int chosen = rs->best_prev;
-    const Move m     = rs->moves.list.moves[chosen];
+    const ReportLine* line = rs->reported.empty() ? nullptr : &rs->reported[0];
+    const int headed       = line ? searched_root_move(rs, line->moves[0]) : -1;
+    const int chosen       = headed >= 0 ? headed : rs->best_prev;
+    const Move m           = rs->moves.list.moves[chosen];
     output_search_end(worker, &rs->moves, chosen, rs->moves.key[chosen]);
     make_move(&worker->game, m);
     if (repeated_three_times(&worker->game)) {
         output_third_repetition(worker, &rs->moves, chosen);
         return;
     }
-    worker->ponder_move = legal_ponder_move(worker, m);
+    if (line) worker->ponder_move = legal_ponder_move(worker, *line);
 }
 
 } // namespace
@@ -376,12 +340,12 @@ int search_root(SearchWorker* worker, const RootLimits& limits) {
         return 1;
     }
     rs.lines_wanted = std::max(1, std::min(limits.lines, int(rs.moves.legal)));
-    keep_first_report(&rs);
-    output_lines(worker, 1, rs.reported.data(), int(rs.reported.size()));
 
-    const int limit  = std::min(limits.depth, MAX_ITERATION_DEPTH);
+    // The root order is no search: even a depth of 1 gets one searched iteration (depth 2),
+    // and nothing is reported before it.
+    const int limit  = std::clamp(limits.depth, 2, MAX_ITERATION_DEPTH);
     IterationEnd end = IterationEnd::COMPLETE;
-    for (int k = limits.first_iteration; limit > 1 && k < limit; ++k) {
+    for (int k = limits.first_iteration; k < limit; ++k) {
         if (skips_iteration(worker, k) && k + 1 < limit) continue;
         if (!root_iteration(worker, &rs, k)) { // aborted: best_prev stands
             end = IterationEnd::CUT_SHORT;

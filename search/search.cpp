@@ -54,15 +54,14 @@ void cutoff_actions(SearchWorker* worker, const NodeContext& node, Move m, int32
     ++worker->branches_pruned;
 }
 
-// Step 6 helper: the stop test runs once the counter has moved on by the interval,
-// however it got there (quiescence nodes count too); a timed stop test shortens the
-// interval as its deadline nears. A node limit is compared at every node, so that go
-// nodes ends where it was asked to.
+// Step 6 helper: a node limit is compared at every node, so that go nodes ends where it
+// was asked to; the main worker's first iteration leaves it to the stop test, as every
+// answer comes from a searched iteration. The stop test runs at its interval.
 void time_check(SearchWorker* worker) {
-    if (worker->nodes_visited >= worker->node_limit) worker->abort_flag = 1;
-    if (!worker->clock.stop_test || worker->positions_evaluated < worker->next_stop_check) return;
-    if (worker->clock.stop_test(worker)) worker->abort_flag = 1;
-    worker->next_stop_check = worker->positions_evaluated + worker->stop_check_interval;
+    if (worker->nodes_visited >= worker->node_limit &&
+        (worker->iterations_completed > 0 || worker->helper))
+        worker->abort_flag = 1;
+    stop_point(worker);
 }
 
 // The node's working worker while it walks its moves.

@@ -17,9 +17,10 @@ constexpr int MAX_ITERATION_DEPTH = 60;
 
 // What a go asks of the root search; the defaults are a plain search to the depth limit.
 struct RootLimits {
-    int depth      = MAX_ITERATION_DEPTH;
-    int mate_moves = 0; // stop once a mate in at most this many moves is proven; 0 = none
-    int lines      = 1; // MultiPV: the best lines reported, each with its own exact score
+    int depth         = MAX_ITERATION_DEPTH;
+    int mate_moves    = 0;    // stop once a mate in at most this many moves is proven; 0 = none
+    bool stop_at_mate = true; // a proven mate ends the deepening (analysis goes on instead)
+    int lines         = 1;    // MultiPV: the best lines reported, each with its own exact score
     bool instant_single_reply = true; // a lone legal move is played without a search
     int searchmove_count      = 0;    // only these root moves are searched; 0 = all
     int first_iteration       = 1;    // a helper worker may start deeper

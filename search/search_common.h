@@ -38,5 +38,14 @@ inline void line_take_over(SearchWorker* worker, int ply, Move move) {
     worker->pv_length[ply] = child_end;
 }
 
+// The stop test runs once the counter has moved on by the interval, however it got there
+// (quiescence nodes count too); a timed stop test shortens the interval as its deadline
+// nears. Both the node and the quiescence search call it.
+inline void stop_point(SearchWorker* worker) {
+    if (!worker->clock.stop_test || worker->positions_evaluated < worker->next_stop_check) return;
+    if (worker->clock.stop_test(worker)) worker->abort_flag = 1;
+    worker->next_stop_check = worker->positions_evaluated + worker->stop_check_interval;
+}
+
 // Per-ply move tables hold ply p in slot p - 1.
 inline Move& ply_slot(Move* table, int ply) { return table[ply - 1]; }

@@ -131,24 +131,45 @@ void tt_write_slot(TransTable* table, uint32_t index, const TransEntry& entry) {
     word_store(slot.data, data);
 }
 
-bool tt_probe(TransTable* table, uint64_t key, TransEntry* out) {
-    if (!table) return false;
+namespace {
+
+// The slot of the bucket that holds `key`, with its move and data words; null when none.
+inline TableSlot* bucket_find(const TransTable* table, uint64_t key, uint64_t* move,
+                              uint64_t* data) {
     const uint32_t home = tt_home(table, key);
-    const uint8_t now   = tt_generation(table);
     for (uint32_t j = 0; j < 3; ++j) {
         TableSlot& slot      = table->entries[home + j];
-        const uint64_t check = word_load(slot.check), move = word_load(slot.move);
-        uint64_t data = word_load(slot.data);
-        if (slot_key(check, move, data) != key) continue;
-        // Written only when it changes: other workers keep their cached copy of the line.
-        if (uint8_t(data >> 56) != now) {
-            data = (data & ~GENERATION_MASK) | uint64_t(now) << 56;
-            word_store(slot.data, data);
-        }
-        *out = entry_of(key, move, data);
-        return true;
+        const uint64_t check = word_load(slot.check);
+        *move                = word_load(slot.move);
+        *data                = word_load(slot.data);
+        if (slot_key(check, *move, *data) == key) return &slot;
     }
-    return false;
+    return nullptr;
+}
+
+} // namespace
+
+bool tt_probe(TransTable* table, uint64_t key, TransEntry* out) {
+    if (!table) return false;
+    uint64_t move, data;
+    TableSlot* slot = bucket_find(table, key, &move, &data);
+    if (!slot) return false;
+    // Written only when it changes: other workers keep their cached copy of the line.
+    const uint8_t now = tt_generation(table);
+    if (uint8_t(data >> 56) != now) {
+        data = (data & ~GENERATION_MASK) | uint64_t(now) << 56;
+        word_store(slot->data, data);
+    }
+    *out = entry_of(key, move, data);
+    return true;
+}
+
+bool tt_peek(const TransTable* table, uint64_t key, TransEntry* out) {
+    if (!table) return false;
+    uint64_t move, data;
+    if (!bucket_find(table, key, &move, &data)) return false;
+    *out = entry_of(key, move, data);
+    return true;
 }
 
 void tt_store(TransTable* table, uint64_t key, int depth, int32_t score, int bound, Move move) {

@@ -50,6 +50,9 @@ void tt_destroy(TransTable* table);
 void tt_prefetch(const TransTable* table, uint64_t key);
 // Copies the entry holding `key` into `out`; false when there is none.
 bool tt_probe(TransTable* table, uint64_t key, TransEntry* out);
+// The same without refreshing the entry's generation: a look that changes nothing, for the
+// reports.
+bool tt_peek(const TransTable* table, uint64_t key, TransEntry* out);
 void tt_store(TransTable* table, uint64_t key, int depth, int32_t score, int bound, Move move);
 void tt_new_search(TransTable* table);
 int tt_hashfull(const TransTable* table); // permille of stores this search, capped at 1000

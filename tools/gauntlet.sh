@@ -4,8 +4,9 @@
 #
 #   tools/gauntlet.sh [--tc 10+0.1] [--games 100] [--concurrency 4] [--ponder]
 #                     [--opponents "sf1500 sf1800 glaurung"] [--out DIR] [--engine PATH]
-#                     [--runner DIR] [--option NAME=VALUE]...
+#                     [--runner DIR] [--option NAME=VALUE]... [--timemargin MS]
 #
+# --timemargin is the lateness the runner tolerates before a time forfeit (its default 50 ms).
 # --option sets a Tern option for every game (e.g. --option Threads=4), repeatable.
 # --engine (or TERN_ENGINE) plays another Tern binary, e.g. an older build to compare with;
 # by default the project is built and build/tern plays.
@@ -17,6 +18,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 tc=10+0.1 games=100 concurrency=4 ponder=0 opponents="sf1500 sf1800" out=""
 engine=${TERN_ENGINE:-}
+runner_args=()
 runner_src=${MATCH_RUNNER:-}
 tern_options=()
 while [ $# -gt 0 ]; do
@@ -30,16 +32,19 @@ while [ $# -gt 0 ]; do
     --engine) engine=$2; shift 2 ;;
     --runner) runner_src=$2; shift 2 ;;
     --option) tern_options+=(--a-option "$2"); shift 2 ;;
+    --timemargin) runner_args+=(--timemargin "$2"); shift 2 ;;
     *) echo "unknown argument: $1" >&2; exit 2 ;;
   esac
 done
 out=${out:-$root/build/gauntlet-$(date +%Y%m%d-%H%M%S)}
 
-# The runner ships outside the project and may be read-only: install into a private copy.
+# The runner ships outside the project and may be read-only: unless it is installed already,
+# install into a private copy.
 runner_src=${runner_src:-$root/../shared/tools/match}
 [ -f "$runner_src/match.mjs" ] ||
   { echo "match runner not found in $runner_src: pass --runner DIR or set MATCH_RUNNER" >&2; exit 2; }
 runner=$root/build/match-runner
+[ -d "$runner_src/node_modules" ] && runner=$runner_src
 if [ ! -d "$runner/node_modules" ]; then
   mkdir -p "$root/build"
   rm -rf "$runner" && cp -r "$runner_src" "$runner"
@@ -81,17 +86,20 @@ for opp in $opponents; do
   # shellcheck disable=SC2046
   node "$runner/match.mjs" --a "$engine" --a-dir "$out" "${tern_options[@]}" \
     $(opponent_args "$opp") "${ponder_args[@]}" \
-    --tc "$tc" --games "$games" --concurrency "$concurrency" --log faults \
+    --tc "$tc" --games "$games" --concurrency "$concurrency" "${runner_args[@]}" --log faults \
     --quiet --out "$out/$opp" > "$out/$opp.txt" 2>&1 || true
   node -e '
     const s = require(process.argv[1]);
     const a = s.engines.A, b = s.engines.B;
-    const faults = Object.values(a.faults).reduce((x, y) => x + y, 0);
+    const total = (f) => Object.values(f).reduce((x, y) => x + y, 0);
     const num = (x) => (x === null || x === undefined ? "inf" : x.toFixed(0));
     const elo = s.elo === null ? "n/a" : `${num(s.elo)} +/- ${num(s.eloMargin95)}`;
-    console.log(`Tern vs ${b.name} (${s.settings.limits}${a.ponder ? ", ponder" : ""}): ` +
+    console.log(`Tern vs ${b.name} (${s.settings.limits}${a.ponder ? ", ponder" : ""}, ` +
+      `margin ${s.settings.timeMarginMs} ms): ` +
       `W ${s.wins} D ${s.draws} L ${s.losses} of ${s.played}, Elo ${elo}, ` +
-      `Tern faults ${faults} ${JSON.stringify(a.faults)}, warnings ${JSON.stringify(a.warnings)}, ` +
+      `Tern faults ${total(a.faults)} ${JSON.stringify(a.faults)}, ` +
+      `warnings ${JSON.stringify(a.warnings)}, ` +
+      `${b.name} faults ${total(b.faults)} ${JSON.stringify(b.faults)}, ` +
       `nps ${a.nps}, depth ${a.avgDepth}`);
   ' "$out/$opp/summary.json" || tail -n 30 "$out/$opp.txt"
 done

@@ -64,7 +64,8 @@ TEST(GoParameters, TimeModeAndLimits) {
         // that is not its number is read on its own.
         {"go depth", FIXED, 5000, 60, NONE_SET, false, false, NONE, 0},
         {"go nodes x", FIXED, 5000, 60, NONE_SET, false, false, NONE, 0},
-        {"go depth 12ms", FIXED, 5000, 60, NONE_SET, false, false, NONE, 0},
+        {"go depth x12", FIXED, 5000, 60, NONE_SET, false, false, NONE, 0},
+        {"go depth -", FIXED, 5000, 60, NONE_SET, false, false, NONE, 0},
         {"go depth infinite", NONE, 0, 60, NONE_SET, true, false, NONE, 0},
         // Blanks of any kind separate tokens; a word that merely contains a keyword is none.
         {"go\tdepth   7\r", NONE, 0, 7, NONE_SET, false, false, NONE, 0},
@@ -98,6 +99,56 @@ TEST(GoParameters, TimeModeAndLimits) {
             EXPECT_EQ(mode_of(control.hit_time_test), c.hit_mode) << c.line;
             EXPECT_EQ(control.hit_fixed_move_time, c.hit_fixed_move_time) << c.line;
         }
+    }
+}
+
+// A number is the integer its token starts with; a clock on the line is never lost to the
+// default time, and zero clocks alone (an untimed game) leave the other limits in charge.
+TEST(GoParameters, ClockWords) {
+    struct Case {
+        const char* line;
+        Mode mode;
+        int32_t white_time, black_time, fixed_move_time;
+        int depth_limit;
+        int64_t node_limit;
+    };
+    const Case cases[] = {
+        {"go wtime 805.5 btime 936.2", CLOCK, 805, 936, 0, 60, NONE_SET},
+        {"go wtime 805. btime 936.999", CLOCK, 805, 936, 0, 60, NONE_SET},
+        {"go wtime 1000ms btime +2000", CLOCK, 1000, 2000, 0, 60, NONE_SET},
+        {"go wtime 3e4 btime 40000", CLOCK, 3, 40000, 0, 60, NONE_SET},
+        {"go wtime 99999999999 btime 99999999999999999999999", CLOCK, INT32_MAX, INT32_MAX, 0, 60,
+         NONE_SET},
+        {"go wtime -99999999999 btime 500", CLOCK, INT32_MIN, 500, 0, 60, NONE_SET},
+        {"go depth 7.9 nodes 5000.5 movetime 300.2", FIXED, 0, 0, 300, 7, 5000},
+        // Under a millisecond is a clock running out, not an untimed game.
+        {"go wtime 0.4 btime 0.9", CLOCK, 1, 1, 0, 60, NONE_SET},
+        {"go wtime -0.3 btime 0", CLOCK, -1, 0, 0, 60, NONE_SET},
+        // Zero clocks alone: the line's other limits decide, else a bare go's default time.
+        {"go depth 8 wtime 0 btime 0 movestogo 40", NONE, 0, 0, 0, 8, NONE_SET},
+        {"go wtime 0.0 btime 0 nodes 20000", NONE, 0, 0, 0, 60, 20000},
+        {"go wtime 0 btime 0 movetime 700", FIXED, 0, 0, 700, 60, NONE_SET},
+        {"go wtime 0 btime 0", FIXED, 0, 0, 5000, 60, NONE_SET},
+        {"go btime 0", FIXED, 0, 0, 5000, 60, NONE_SET},
+        // A 0 beside a running clock, or with an increment, has run out: it binds.
+        {"go wtime 0 btime 60000", CLOCK, 0, 60000, 0, 60, NONE_SET},
+        {"go wtime 60000 btime 0 depth 8", CLOCK, 60000, 0, 0, 8, NONE_SET},
+        {"go wtime 0 btime 0 winc 1000 binc 1000", CLOCK, 0, 0, 0, 60, NONE_SET},
+    };
+    ClockedWorker clocked;
+    SearchWorker& worker = clocked.worker;
+    TimeControl& time    = clocked.time;
+    for (const Case& c : cases) {
+        SearchControl control = {};
+        int depth_limit       = 0;
+        std::string line      = c.line;
+        go_parameters(&worker, go_limits(split_tokens(line)), &depth_limit, &control);
+        EXPECT_EQ(mode_of(worker.clock.stop_test), c.mode) << c.line;
+        EXPECT_EQ(time.white_time, c.white_time) << c.line;
+        EXPECT_EQ(time.black_time, c.black_time) << c.line;
+        EXPECT_EQ(time.fixed_move_time, c.fixed_move_time) << c.line;
+        EXPECT_EQ(depth_limit, c.depth_limit) << c.line;
+        EXPECT_EQ(control.node_limit, c.node_limit) << c.line;
     }
 }
 

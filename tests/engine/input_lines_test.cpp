@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/input_lines.h"
@@ -101,6 +103,77 @@ TEST_F(Reader, QuitDropsWhatIsQueuedAndEndsTheInput) {
     EXPECT_EQ(seen.lines, (Lines{"a", "b", "q"})); // nothing after it is taken in
 }
 
+// The bound of what waits: a watch that keeps every line but "t" and "q", as a running
+// search does, with "t", "v" and "q" standing for the commands that must always get through.
+struct Bounded : Reader {
+    static inline int reports = 0;
+    Seen seen;
+    uint64_t arrivals = 0;
+    Bounded() {
+        reports            = 0;
+        reader.is_vital    = [](const std::string& line) { return line == "t" || line == "v"; };
+        reader.is_last     = [](const std::string& line) { return line == "q"; };
+        reader.report_drop = [] { ++reports; };
+    }
+    void absorb_lines(const std::string& line, size_t count) {
+        std::string text;
+        for (size_t i = 0; i < count; ++i)
+            text += line + "\n";
+        absorb(text);
+    }
+    void take(size_t count) {
+        std::string line;
+        for (size_t i = 0; i < count; ++i)
+            ASSERT_TRUE(line_reader_next(&reader, &line));
+    }
+};
+
+TEST_F(Bounded, PastTheLineBoundOnlyVitalLinesGetThroughAndTheDropIsReportedOnce) {
+    line_reader_watch(&reader, {see, &seen}, &arrivals);
+    absorb_lines("a", MAX_QUEUED_LINES);
+    EXPECT_EQ(reader.lines.size(), MAX_QUEUED_LINES);
+    EXPECT_EQ(reports, 0);
+    absorb("b\nt\nv\nc\n");
+    // Dropped lines are never seen; the vital ones are, and kept when they must wait.
+    EXPECT_EQ(Lines(seen.lines.end() - 3, seen.lines.end()), (Lines{"a", "t", "v"}));
+    EXPECT_EQ(reader.lines.size(), MAX_QUEUED_LINES + 1);
+    EXPECT_EQ(reader.lines.back(), "v");
+    EXPECT_EQ(reader.arrivals, MAX_QUEUED_LINES + 2);
+    EXPECT_EQ(reports, 1);
+    // Still full after a line is taken: more is dropped, and not reported again.
+    take(1);
+    absorb("d\n");
+    EXPECT_EQ(reader.lines.back(), "v");
+    EXPECT_EQ(reports, 1);
+    // Once the queue has emptied, lines are kept again, and a new drop is reported.
+    take(MAX_QUEUED_LINES);
+    absorb_lines("e", MAX_QUEUED_LINES + 1);
+    EXPECT_EQ(reader.lines.size(), MAX_QUEUED_LINES);
+    EXPECT_EQ(reports, 2);
+    // The last line always gets in.
+    absorb("q\n");
+    EXPECT_EQ(reader.lines.back(), "q");
+    EXPECT_TRUE(reader.finished);
+}
+
+TEST_F(Bounded, BytesAreBoundedAndSoAreVitalLinesAtTwiceTheBound) {
+    const std::string longest(MAX_LINE_LENGTH, 'x');
+    absorb_lines(longest, MAX_QUEUED_BYTES / MAX_LINE_LENGTH + 1);
+    EXPECT_EQ(reader.lines.size(), MAX_QUEUED_BYTES / MAX_LINE_LENGTH);
+    EXPECT_EQ(reader.queued_bytes, MAX_QUEUED_BYTES);
+    absorb("y\nv\n");
+    EXPECT_EQ(reader.lines.back(), "v");
+    EXPECT_EQ(reports, 1);
+    // A flood of vital lines: what waits stays within twice the bound, the last line too.
+    take(reader.lines.size());
+    absorb_lines("a", MAX_QUEUED_LINES);
+    absorb_lines("v", MAX_QUEUED_LINES + 10);
+    EXPECT_EQ(reader.lines.size(), 2 * MAX_QUEUED_LINES);
+    absorb("q\n");
+    EXPECT_EQ(reader.lines.size(), 2 * MAX_QUEUED_LINES + 1);
+    EXPECT_EQ(reader.lines.back(), "q");
+}
+
 // The reading thread on a real pipe, as a GUI writes into the engine's stdin: it stops at
 // the last line, so that the process can end while the GUI keeps the pipe open.
 TEST(ReaderThread, ReadsUntilTheLastLineOrTheEnd) {
@@ -122,6 +195,55 @@ TEST(ReaderThread, ReadsUntilTheLastLineOrTheEnd) {
         if (end_by_quit) close(fds[1]);
         close(fds[0]);
     }
+}
+
+// While no search runs a full queue stops the reading instead of dropping: a script piped in
+// all at once loses nothing, and what waits stays within the bound.
+TEST(ReaderThread, AFullQueueWaitsForTheCommandLoopWhenNoSearchRuns) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    LineReader reader{};
+    static int reports = 0;
+    line_reader_start(
+        &reader, fds[0], [](const std::string& line) { return line == "quit"; },
+        [](const std::string&) { return false; }, [] { ++reports; });
+    const size_t total = MAX_QUEUED_LINES + 50000;
+    std::thread writer([&] {
+        std::string text;
+        for (size_t i = 0; i < total; ++i)
+            text += std::to_string(i % 10) + "\n";
+        text += "quit\n";
+        for (size_t done = 0; done < text.size();) {
+            const ssize_t n = write(fds[1], text.data() + done, text.size() - done);
+            if (n <= 0) break;
+            done += size_t(n);
+        }
+    });
+    // Let the reader fill the queue before anything is taken (bounded wait, no timing test).
+    for (int i = 0; i < 2000; ++i) {
+        {
+            std::lock_guard<std::mutex> hold(reader.lock);
+            if (reader.lines.size() + 4096 > MAX_QUEUED_LINES) break;
+        }
+        usleep(5000);
+    }
+    size_t taken = 0, most = 0;
+    bool in_order = true;
+    std::string line;
+    while (line_reader_next(&reader, &line) && line != "quit") {
+        in_order = in_order && line == std::to_string(taken % 10);
+        ++taken;
+        std::lock_guard<std::mutex> hold(reader.lock);
+        most = std::max(most, reader.lines.size());
+    }
+    EXPECT_EQ(taken, total);
+    EXPECT_TRUE(in_order);
+    EXPECT_LE(most, MAX_QUEUED_LINES);
+    EXPECT_EQ(reports, 0);
+    writer.join();
+    line_reader_join(&reader);
+    close(fds[0]);
+    close(fds[1]);
 }
 
 } // namespace

@@ -27,6 +27,8 @@ struct ControlFixture : ::testing::Test {
         control.input         = &reader;
         control.node_limit    = NO_NODE_LIMIT;
         worker->nodes_visited = 0;
+        // Past the first iteration, which holds off most limits (tested on its own).
+        worker->iterations_completed = 1;
         time_control_attach(&time, worker);
     }
     ~ControlFixture() override {
@@ -190,6 +192,48 @@ TEST_F(ControlFixture, WaitAnswersIsreadyUntilStop) {
     send("ponderhit\n");
     search_control_wait(&control, worker);
     EXPECT_FALSE(control.until_stop);
+}
+
+// Every answer comes from a searched iteration: until the first one is complete, stop, a
+// node limit and a movetime wait, for a grace that only a position full of captures uses
+// up; quit and a clock's hard limit do not wait.
+TEST_F(ControlFixture, FirstIterationHoldsOffStopNodesAndMovetimeButNotQuitOrTheClock) {
+    struct Case {
+        const char* name;
+        const char* input;
+        bool clock;       // a clock of 1000 ms, else a movetime of 1 ms
+        int64_t nodes;    // searched so far, against a limit of 10
+        int elapsed_ms;   // since the search began
+        int first, later; // the stop test in the first iteration and after it
+    };
+    const Case cases[] = {
+        {"movetime", "", false, 0, 100, 0, 1},
+        {"stop", "stop\n", false, 0, 0, 0, 1},
+        {"nodes", "", false, 20, 0, 0, 1},
+        {"stop on a clock", "stop\n", true, 0, 0, 0, 1},
+        {"quit", "quit\n", false, 0, 0, 1, 1},
+        {"the clock's hard limit", "", true, 0, 2000, 1, 1},
+        {"stop past the grace", "stop\n", false, 0, 1000, 1, 1},
+    };
+    for (const Case& c : cases) {
+        reader.lines.clear();
+        if (c.clock) {
+            set_clock_mode(worker);
+            time.white_time = 1000;
+        } else {
+            set_fixed_move_time(worker, 1);
+        }
+        control.node_limit = 10;
+        begin();
+        worker->clock.start_us -= int64_t(c.elapsed_ms) * 1000;
+        worker->nodes_visited        = c.nodes;
+        worker->iterations_completed = 0;
+        send(c.input);
+        EXPECT_EQ(worker->clock.stop_test(worker), c.first) << c.name;
+        worker->iterations_completed = 1;
+        EXPECT_EQ(worker->clock.stop_test(worker), c.later) << c.name;
+        search_control_end(&control, worker);
+    }
 }
 
 TEST_F(ControlFixture, NodeLimitAndTimeMode) {

@@ -64,7 +64,8 @@ TEST(PerftTool, MalformedArgumentsGiveUsageAndFailure) {
         "'4k3/8/8/8/8/8/8/4K2P w - - 0 1' 1",  // pawn on the first rank
         "'4k3/9/8/8/8/8/8/4K3 w - - 0 1' 1",
         "'4k3/8/8/8/8/8/8/4K3 x - - 0 1' 1",
-        "'4k3/8/8/8/8/8/8/4R1K1 w - - 0 1' 1", // side not to move in check
+        "'4k3/8/8/8/8/8/8/4R1K1 w - - 0 1' 1",       // side not to move in check
+        "'4k3/8/8/8/8/P7/PPPPPPPP/4K3 w - - 0 1' 1", // nine pawns: the position command's rules
         "--make",
         "--make '4k3/8/8/8/8/8/8/4K3 w - - 0 1'",
     };

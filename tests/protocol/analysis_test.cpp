@@ -103,10 +103,10 @@ TEST(Analysis, InfoLinesCarryTheWholeReport) {
         search(engine, std::string("position fen ") + fen, "go depth 8");
     ASSERT_FALSE(lines.empty());
     std::vector<std::string> info = reports(lines);
-    ASSERT_EQ(info.size(), 8u);
+    ASSERT_EQ(info.size(), 7u); // depth 1, the root order, is no search and is not reported
     for (size_t i = 0; i < info.size(); ++i) {
         EXPECT_TRUE(std::regex_match(info[i], INFO_LINE)) << info[i];
-        EXPECT_EQ(info_field(info[i], "depth"), long(i + 1));
+        EXPECT_EQ(info_field(info[i], "depth"), long(i + 2));
         EXPECT_GE(info_field(info[i], "seldepth"), info_field(info[i], "depth"));
         EXPECT_TRUE(line_is_legal(fen, pv_of(info[i]))) << info[i];
     }
@@ -114,9 +114,9 @@ TEST(Analysis, InfoLinesCarryTheWholeReport) {
         EXPECT_TRUE(starts_with(line, "info depth ") || starts_with(line, "info currmove ") ||
                     starts_with(line, "bestmove "))
             << line;
-    EXPECT_TRUE(std::regex_search(lines[1], std::regex("^info currmove [a-h][1-8][a-h][1-8] "
+    EXPECT_TRUE(std::regex_search(lines[0], std::regex("^info currmove [a-h][1-8][a-h][1-8] "
                                                        "currmovenumber 1$")))
-        << lines[1];
+        << lines[0];
     Bestmove b = parse_bestmove(lines.back());
     EXPECT_EQ(b.best, pv_of(info.back())[0]);
     EXPECT_EQ(b.ponder, pv_of(info.back()).size() > 1 ? pv_of(info.back())[1] : "");
@@ -223,6 +223,36 @@ TEST(Analysis, GoMateSearchesUntilTheMateIsFound) {
     EXPECT_EQ(info_field(reports(lines).back(), "depth"), 5);
 }
 
+// Analysis goes on past a proven mate, so that every line gets to its own mate; a search
+// that answers at a depth or on the clock ends at the mate as before.
+TEST(Analysis, AnalysisDeepensPastAMate) {
+    const std::string position = "position fen 2k5/8/8/2K5/8/8/8/7R w - - 0 1";
+    EngineProcess engine;
+    for (int lines_wanted : {1, 3}) {
+        engine.send("setoption name MultiPV value " + std::to_string(lines_wanted));
+        engine.send(position);
+        engine.send("go infinite");
+        std::vector<std::string> lines = engine.read_until("info depth 20 ", 30000);
+        ASSERT_FALSE(lines.empty()) << lines_wanted << ": stopped deepening after the mate";
+        lines = engine.read_until("info depth 21 ", 30000);
+        engine.send("stop");
+        std::vector<std::string> rest = engine.read_until("bestmove", 10000);
+        ASSERT_FALSE(rest.empty());
+        lines.insert(lines.end(), rest.begin(), rest.end());
+        std::vector<std::string> info = reports(lines);
+        for (const std::string& line : info)
+            if (info_field(line, "depth") == 20)
+                EXPECT_EQ(score_of(line).rfind("mate ", 0), 0u) << line;
+    }
+    for (const char* go : {"go depth 30", "go wtime 60000 btime 60000"}) {
+        std::vector<std::string> lines = search(engine, position, go);
+        ASSERT_FALSE(lines.empty()) << go;
+        const std::string last = reports(lines).back();
+        EXPECT_LT(info_field(last, "depth"), 20) << go << ": " << last;
+        EXPECT_EQ(score_of(last).rfind("mate ", 0), 0u) << go << ": " << last;
+    }
+}
+
 TEST(Analysis, GoNodesStopsAtItsLimit) {
     EngineProcess engine;
     for (int64_t limit : {1, 3000, 50000, 400000}) {
@@ -247,31 +277,31 @@ TEST(Analysis, MultiPvReportsTheBestLinesEachDepth) {
         search(engine, std::string("position fen ") + fen, "go depth 6");
     ASSERT_FALSE(lines.empty());
     std::vector<std::string> info = reports(lines);
-    ASSERT_EQ(info.size(), 18u);
-    for (size_t depth = 1; depth <= 6; ++depth) {
+    ASSERT_EQ(info.size(), 15u); // depths 2 to 6
+    for (size_t depth = 2; depth <= 6; ++depth) {
         std::set<std::string> firsts;
         for (size_t k = 1; k <= 3; ++k) {
-            const std::string& line = info[(depth - 1) * 3 + k - 1];
+            const std::string& line = info[(depth - 2) * 3 + k - 1];
             EXPECT_TRUE(std::regex_match(line, INFO_LINE)) << line;
             EXPECT_EQ(info_field(line, "depth"), long(depth)) << line;
             EXPECT_EQ(info_field(line, "multipv"), long(k)) << line;
             EXPECT_TRUE(line_is_legal(fen, pv_of(line))) << line;
             firsts.insert(pv_of(line)[0]);
-            if (k > 1 && depth > 1) { // exact scores, best first
-                EXPECT_LE(info_field(line, "cp"), info_field(info[(depth - 1) * 3 + k - 2], "cp"));
+            if (k > 1) { // exact scores, best first
+                EXPECT_LE(info_field(line, "cp"), info_field(info[(depth - 2) * 3 + k - 2], "cp"));
             }
         }
         EXPECT_EQ(firsts.size(), 3u) << depth;
     }
-    EXPECT_EQ(parse_bestmove(lines.back()).best, pv_of(info[15])[0]);
+    EXPECT_EQ(parse_bestmove(lines.back()).best, pv_of(info[12])[0]);
     // More lines than moves: every move once. Back to one: one line per depth.
     engine.send("setoption name multipv value 300");
     info = reports(search(engine, "position fen k7/8/8/8/8/8/8/K7 w - - 0 1", "go depth 3"));
-    ASSERT_EQ(info.size(), 9u);
-    EXPECT_EQ(info_field(info[8], "multipv"), 3);
+    ASSERT_EQ(info.size(), 6u);
+    EXPECT_EQ(info_field(info[5], "multipv"), 3);
     engine.send("setoption name MultiPV value 1");
     info = reports(search(engine, "position startpos", "go depth 4"));
-    EXPECT_EQ(info.size(), 4u);
+    EXPECT_EQ(info.size(), 3u);
 }
 
 // Virtual memory of the engine process in kB, from /proc.

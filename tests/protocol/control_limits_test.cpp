@@ -28,7 +28,8 @@ TEST(ControlLimits, GoDepthReportsEveryDepthUpToItsLimit) {
     engine.send("position startpos");
     std::vector<std::string> lines = search(engine, "go depth 9");
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(reported_depths(lines), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    // Depth 1 is the root order, no search: it is not reported.
+    EXPECT_EQ(reported_depths(lines), (std::vector<int>{2, 3, 4, 5, 6, 7, 8, 9}));
     EXPECT_TRUE(legal_moves(START_FEN).count(parse_bestmove(lines.back()).best));
 }
 
@@ -60,6 +61,21 @@ TEST(ControlLimits, GoNodesStopsNearItsLimitTheSameWayEveryTime) {
     // A reproducible game: the same limit gives the same search and move.
     EXPECT_EQ(node_search_reports(limit, &best2), first);
     EXPECT_EQ(best2, best1);
+}
+
+// Clocks in the forms GUIs send: fractions bind as clocks (the depth alone would take far
+// longer than the wait), and the zero clocks of an untimed game leave the depth in charge.
+TEST(ControlLimits, FractionalClocksBindAndZeroClocksDoNot) {
+    EngineProcess engine;
+    engine.send("position startpos");
+    std::vector<std::string> timed = search(engine, "go depth 40 wtime 100.5 btime 100.9");
+    ASSERT_FALSE(timed.empty());
+    EXPECT_LT(reported_depths(timed).back(), 40);
+    EXPECT_TRUE(legal_moves(START_FEN).count(parse_bestmove(timed.back()).best));
+    std::vector<std::string> untimed = search(engine, "go depth 8 wtime 0 btime 0 movestogo 40");
+    ASSERT_FALSE(untimed.empty());
+    EXPECT_EQ(reported_depths(untimed).back(), 8);
+    EXPECT_TRUE(legal_moves(START_FEN).count(parse_bestmove(untimed.back()).best));
 }
 
 TEST(ControlLimits, MoveOverheadOptionIsTakenOffTheClock) {

@@ -40,8 +40,6 @@ TEST(GoCommand, BestmoveIsLegalOrTheNullMove) {
     const Case cases[] = {
         {"7k/6Q1/6K1/8/8/8/8/8 b - -", "", "0000"}, // checkmated
         {"7k/5Q2/6K1/8/8/8/8/8 b - -", "", "0000"}, // stalemate
-        {"k7/8/8/8/8/8/8/8 w - -", "", "0000"},     // no white piece at all
-        {"8/8/8/8/8/8/8/8 w - -", "", "0000"},      // empty board
         {"k7/8/8/8/8/8/8/1R2K3 b - -", "", "a8a7"}, // one legal move
         {"4k3/8/8/8/8/8/6q1/7K w - -", "", "h1g2"}, // the only move captures
         {START_FEN, "e2e4 e7e5 g1f3", nullptr},

@@ -80,6 +80,40 @@ TEST(SearchInput, StopAndIsreadyAreAnsweredBehindQueuedGos) {
     EXPECT_EQ(engine.wait_exit(PROMPT_MS), 0);
 }
 
+// A flood of lines while a search runs: past the bound they are dropped unseen (the go at
+// its end neither ends the search nor runs later), the drop is said once, and isready and
+// stop still work.
+TEST(SearchInput, AFloodDuringASearchIsDroppedPastTheBound) {
+    EngineProcess engine;
+    engine.send("position startpos");
+    engine.send("go infinite");
+    ASSERT_FALSE(engine.read_until("info depth 3").empty());
+    std::string megabyte;
+    for (int i = 0; i < 16384; ++i)
+        megabyte += "junk " + std::string(58, 'x') + "\n";
+    for (int mb = 0; mb < 32; ++mb)
+        ASSERT_TRUE(engine.send_raw(megabyte));
+    engine.send("go depth 1");
+    engine.send("isready");
+    std::vector<std::string> lines = engine.read_until("readyok", PROMPT_MS);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_FALSE(any_starts_with(lines, "bestmove"));
+    int reports = 0;
+    for (const std::string& line : lines)
+        reports += starts_with(line, "info string input queue full");
+    EXPECT_EQ(reports, 1);
+    engine.send("stop");
+    lines = engine.read_until("bestmove", PROMPT_MS);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(legal_moves(START_FEN).count(parse_bestmove(lines.back()).best));
+    auto after = engine.sync();
+    ASSERT_TRUE(after);
+    EXPECT_FALSE(any_starts_with(*after, "bestmove"));
+    EXPECT_FALSE(any_starts_with(*after, "info string"));
+    engine.send("quit");
+    EXPECT_EQ(engine.wait_exit(), 0);
+}
+
 // A clock binds every go that carries it: depth and nodes only add limits, and a clock
 // that this go does not give is not taken from an earlier one.
 TEST(SearchInput, ClockBindsEveryGoThatCarriesIt) {

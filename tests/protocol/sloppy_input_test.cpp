@@ -23,7 +23,7 @@ TEST(SloppyInput, EveryBlankFormOfACommandIsAnswered) {
         {"\tisready\t\r\n", "readyok"},
         {"\v\fisready\n", "readyok"},
         {"\xEF\xBB\xBFisready\n", "readyok"}, // a byte-order mark before the first line
-        {"go\tdepth  1\r\n", "info depth 1"},
+        {"go\tdepth  1\r\n", "info currmove "},
         {"position  startpos \t moves \t e2e4 \r\n",
          "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -\n"},
         {"position\tfen  rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR \t w  KQkq\t-  0 1  moves  "

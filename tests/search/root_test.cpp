@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "node_fixture.h"
+#include "search/output.h"
 
 namespace {
 
@@ -54,17 +55,19 @@ bool is_legal_here(SearchWorker* worker, Move m) {
     return false;
 }
 
-TEST(Root, DepthLimitOfOneOrLessStopsAfterTheFirstPass) {
+// The root order is no search: a depth limit of 1 or less still gets one searched
+// iteration, reported as depth 2, and nothing is reported before it.
+TEST(Root, DepthLimitOfOneOrLessSearchesOneIteration) {
     for (int limit : {0, 1}) {
         RootGame game(KIWIPETE);
         ASSERT_EQ(search_root(game.worker, limit), 1);
-        std::vector<std::string> lines = captured_lines();
-        ASSERT_EQ(lines.size(), 1u) << limit;
-        EXPECT_TRUE(starts_with(lines[0], "info depth 1 seldepth 1 multipv 1 score cp "))
-            << lines[0];
-        EXPECT_EQ(first_pv_move(lines[0]), game.played());
+        std::vector<std::string> reports = lines_starting("info depth ");
+        ASSERT_EQ(reports.size(), 1u) << limit;
+        EXPECT_TRUE(starts_with(reports[0], "info depth 2 ")) << reports[0];
+        EXPECT_GT(std::stoll(reports[0].substr(reports[0].find(" nodes ") + 7)), 0);
+        EXPECT_EQ(first_pv_move(reports[0]), game.played());
         EXPECT_EQ(game.worker->game.ply_count, 1);
-        EXPECT_TRUE(move_is_null(game.worker->ponder_move));
+        EXPECT_FALSE(move_is_null(game.worker->ponder_move));
     }
 }
 
@@ -81,7 +84,7 @@ TEST(Root, DepthLimitAboveSixtyActsAsSixty) {
     RootGame game("8/8/3k4/8/8/4K3/8/8 w - - 0 1");
     ASSERT_EQ(search_root(game.worker, 100), 1);
     std::vector<std::string> depths = lines_starting("info depth ");
-    ASSERT_EQ(depths.size(), 60u);
+    ASSERT_EQ(depths.size(), 59u); // depths 2 to 60
     EXPECT_TRUE(starts_with(depths.back(), "info depth 60 "));
 }
 
@@ -146,8 +149,10 @@ TEST(Root, PlaysTheLineItReportsAndPondersALegalReply) {
 }
 
 // After an abort the move of the last completed iteration is played: with no completed
-// iteration, the first move of the initial order, which is the first one searched. A final
-// line repeats the last completed iteration with the nodes actually spent.
+// iteration, the first move of the initial order, which is the first one searched, and no
+// line at all (the order's keys are no scores). A final line repeats the last completed
+// iteration with the nodes actually spent. The root obeys any stop test at once: holding
+// off a stop for the first iteration is the engine's supervision's choice.
 TEST(Root, AbortedIterationPlaysThePreviousBest) {
     for (int64_t stop_after_nodes : {0, 20000}) {
         RootGame game(MIDDLEGAME);
@@ -160,10 +165,13 @@ TEST(Root, AbortedIterationPlaysThePreviousBest) {
         std::vector<std::string> reports  = lines_starting("info depth ");
         std::vector<std::string> searched = lines_starting("info currmove ");
         ASSERT_FALSE(searched.empty());
-        ASSERT_GE(reports.size(), 2u);
         if (stop_after_nodes == 0) {
             EXPECT_EQ(game.played().substr(0, 4), searched.front().substr(14, 4));
+            EXPECT_TRUE(reports.empty()) << reports.front();
+            EXPECT_TRUE(move_is_null(game.worker->ponder_move));
+            continue;
         }
+        ASSERT_GE(reports.size(), 2u);
         const std::string& final = reports.back();
         const std::string& last  = reports[reports.size() - 2];
         EXPECT_EQ(first_pv_move(final), game.played());
@@ -205,6 +213,59 @@ TEST(Root, StopTestRunsOncePerIntervalOfEvaluatedPositions) {
         prompt += calls_at[i] - calls_at[i - 1] < 2 * interval;
     }
     EXPECT_GE(4 * prompt, 3 * (calls_at.size() - 1));
+}
+
+// A reported line runs on from the table up to the length wanted, while the table's moves
+// are legal and each position is new on the game's path; the table is only read.
+TEST(Root, ReportedLineRunsOnFromTheTable) {
+    RootGame game(START);
+    std::vector<uint64_t> keys;
+    auto store = [&](Move m) {
+        keys.push_back(game.key());
+        tt_store(game.table, game.key(), 1, 0, BOUND_EXACT, m);
+    };
+    // A knight shuffle back to the start, and after e2e4 a move that is White's.
+    for (const char* m : {"g1f3", "g8f6", "f3g1", "f6g8"}) {
+        store(game.find(m));
+        ASSERT_TRUE(game.play(m));
+    }
+    for (int i = 0; i < 4; ++i)
+        take_back(&game.worker->game);
+    const Move white_move = game.find("d2d4");
+    ASSERT_TRUE(game.play("e2e4"));
+    store(white_move);
+    take_back(&game.worker->game);
+    const uint8_t stored = game.table->generation.load();
+    tt_new_search(game.table); // every entry now stale, and the walk must leave them so
+
+    struct Case {
+        std::vector<std::string> line; // the first move as a root move, the rest as given
+        int wanted;
+        const char* reported;
+    };
+    const Case cases[] = {
+        {{"g1f3"}, 10, "g1f3 g8f6 f3g1 f6g8"}, // the start position comes back
+        {{"g1f3"}, 2, "g1f3 g8f6"},
+        {{"g1f3", "g1f3"}, 10, "g1f3 g8f6 f3g1 f6g8"}, // an impossible move is cut first
+        {{"e2e4"}, 10, "e2e4"},                        // the stored move is not Black's
+        {{"b1c3"}, 10, "b1c3"},                        // nothing stored
+    };
+    for (const Case& c : cases) {
+        ReportLine line{};
+        for (const std::string& m : c.line)
+            line.moves[line.length++] = game.find(m.c_str());
+        output_complete_line(game.worker, &line, c.wanted);
+        std::string text;
+        for (int i = 0; i < line.length; ++i)
+            text += (i ? " " : "") + uci_text(line.moves[i]);
+        EXPECT_EQ(text, c.reported) << c.line[0] << " " << c.wanted;
+        EXPECT_EQ(game.worker->game.ply_count, 0);
+    }
+    for (uint64_t key : keys) {
+        TransEntry entry;
+        ASSERT_TRUE(tt_peek(game.table, key, &entry));
+        EXPECT_EQ(entry.generation, stored);
+    }
 }
 
 // With a helper the main worker plays the helper's completed line when it is deeper and

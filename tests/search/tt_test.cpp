@@ -162,6 +162,23 @@ TEST_F(TableTest, ProbeRefreshesTheGeneration) {
     EXPECT_TRUE(table_entry(table, key_at(4, 3)));
 }
 
+// A peek finds what a probe finds but leaves the entry stale: the reports read the table
+// without changing which entry the next store replaces.
+TEST_F(TableTest, PeekFindsTheEntryAndLeavesItsGeneration) {
+    tt_new_search(table);
+    fill_bucket(9, 9, 9);
+    tt_new_search(table);
+    TransEntry seen;
+    ASSERT_TRUE(tt_peek(table, key_at(4, 3), &seen));
+    EXPECT_EQ(seen.depth, 9);
+    EXPECT_EQ(seen.generation, 1);
+    EXPECT_EQ(tt_read_slot(table, 6).generation, 1);
+    EXPECT_FALSE(tt_peek(table, key_at(4, 7), &seen));
+    EXPECT_FALSE(tt_peek(nullptr, key_at(4, 3), &seen));
+    tt_store(table, key_at(4, 9), 1, 0, BOUND_EXACT, move_of(9));
+    EXPECT_EQ(slot_of(key_at(4, 9)), 2); // the peeked entry went, as the shallowest stale one
+}
+
 TEST_F(TableTest, AfterTheGenerationWrapsEveryEntryIsStale) {
     for (int i = 0; i < 255; ++i)
         tt_new_search(table);
