@@ -11,6 +11,8 @@
 #include <chrono>
 #include <string_view>
 
+#include "search/search_clock.h"
+
 namespace {
 
 // A UTF-8 byte-order mark that some editors and GUIs put at the very start of the input.
@@ -27,10 +29,16 @@ void complete_line(LineReader* reader) {
     ++reader->arrivals;
     const LineWatch& watch = reader->watch;
     const LineFate fate    = watch.see ? watch.see(watch.context, &line) : LineFate::KEEP;
-    if (fate == LineFate::QUIT) reader->lines.clear();
+    if (fate == LineFate::QUIT) {
+        reader->lines.clear();
+        reader->read_us.clear();
+    }
     if (fate == LineFate::QUIT || (reader->is_last && reader->is_last(line)))
         reader->finished = true;
-    if (fate != LineFate::TAKEN) reader->lines.push_back(std::move(line));
+    if (fate != LineFate::TAKEN) {
+        reader->lines.push_back(std::move(line));
+        reader->read_us.push_back(clock_us());
+    }
 }
 
 // One blocking read; 0 at the end of input or on an error.
@@ -109,7 +117,19 @@ bool line_reader_next(LineReader* reader, std::string* line) {
     if (reader->lines.empty()) return false;
     *line = std::move(reader->lines.front());
     reader->lines.pop_front();
+    reader->taken_read_us = reader->read_us.front();
+    reader->read_us.pop_front();
     return true;
+}
+
+int64_t line_reader_taken_read_us(LineReader* reader) {
+    std::lock_guard<std::mutex> hold(reader->lock);
+    return reader->taken_read_us;
+}
+
+bool line_reader_finished(LineReader* reader) {
+    std::lock_guard<std::mutex> hold(reader->lock);
+    return reader->finished;
 }
 
 void line_reader_watch(LineReader* reader, LineWatch watch, uint64_t* seen) {
@@ -118,17 +138,22 @@ void line_reader_watch(LineReader* reader, LineWatch watch, uint64_t* seen) {
     *seen                          = reader->arrivals;
     std::deque<std::string>& lines = reader->lines;
     for (size_t i = 0; i < lines.size();) {
-        const LineFate fate = watch.see(watch.context, &lines[i]);
+        const LineFate fate        = watch.see(watch.context, &lines[i]);
+        std::deque<int64_t>& times = reader->read_us;
         if (fate == LineFate::QUIT) {
             lines.erase(lines.begin(), lines.begin() + std::ptrdiff_t(i));
+            times.erase(times.begin(), times.begin() + std::ptrdiff_t(i));
             lines.resize(1);
+            times.resize(1);
             reader->finished = true;
             break;
         }
-        if (fate == LineFate::TAKEN)
+        if (fate == LineFate::TAKEN) {
             lines.erase(lines.begin() + std::ptrdiff_t(i));
-        else
+            times.erase(times.begin() + std::ptrdiff_t(i));
+        } else {
             ++i;
+        }
     }
     if (reader->closed) watch.see(watch.context, nullptr);
 }
@@ -146,7 +171,9 @@ void line_reader_wait(LineReader* reader, uint64_t* seen) {
 
 void line_reader_drop_after_end(LineReader* reader) {
     std::lock_guard<std::mutex> hold(reader->lock);
-    if (reader->closed) reader->lines.clear();
+    if (!reader->closed) return;
+    reader->lines.clear();
+    reader->read_us.clear();
 }
 
 LineReader* standard_input() {

@@ -60,9 +60,10 @@ void cutoff_actions(SearchWorker* worker, const NodeContext& node, Move m, int32
 // Step 6 helper: the stop test runs once the counter has moved on by the interval,
 // however it got there (quiescence nodes count too); a timed stop test shortens the
 // interval as its deadline nears. A node limit is compared at every node, so that go
-// nodes ends where it was asked to.
+// nodes ends where it was asked to; workers that share one claim more of it there.
 void time_check(SearchWorker* worker) {
-    if (worker->nodes_visited >= worker->node_limit) worker->abort_flag = 1;
+    if (worker->nodes_visited >= worker->node_limit && !node_budget_claim(worker))
+        worker->abort_flag = 1;
     if (!worker->clock.stop_test || worker->positions_evaluated < worker->next_stop_check) return;
     if (worker->clock.stop_test(worker)) worker->abort_flag = 1;
     worker->next_stop_check = worker->positions_evaluated + worker->stop_check_interval;
