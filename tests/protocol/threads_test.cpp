@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <regex>
 #include <string>
+#include <thread>
 
 #include "protocol/control_support.h"
 #include "protocol/legal_moves.h"
@@ -56,6 +60,98 @@ TEST(Threads, ManyShortSearchesWhileTheThreadCountChanges) {
         EXPECT_TRUE(legal_moves(fen, moves).count(b.best)) << lines.back();
     }
     EXPECT_TRUE(engine.sync());
+}
+
+// The last reported line of a search, or an empty text.
+std::string last_report(const std::vector<std::string>& lines) {
+    return last_starting(lines, "info depth ");
+}
+
+// Building helpers takes long (their caches' first pages); it is done by the setoption line,
+// so that a go after readyok starts at once. Its time counts from the reading of its line.
+TEST(Threads, HelpersAreBuiltBeforeReadyokNotInTheNextGo) {
+    EngineProcess engine;
+    engine.send("setoption name Threads value 128");
+    ASSERT_TRUE(engine.sync(120000)) << "no readyok after building the helpers";
+    engine.send("position startpos");
+    engine.send("go depth 3");
+    std::vector<std::string> lines = engine.read_until("bestmove", 60000);
+    ASSERT_FALSE(lines.empty());
+    // Building 127 helpers takes the better part of a second even on a quick machine.
+    const std::string first = lines.front();
+    ASSERT_TRUE(starts_with(first, "info depth ")) << first;
+    EXPECT_LT(info_field(first, "time"), 500) << first;
+}
+
+// A go that waits behind a long setoption: the GUI's clock has run since it sent it, so the
+// reported time is the wait and the search, and the nps follows from that time.
+TEST(Threads, AGoWaitingBehindTheBuildCountsItsTimeFromItsLine) {
+    EngineProcess engine;
+    auto sent = SteadyClock::now();
+    engine.send("setoption name Threads value 128\nposition startpos\ngo movetime 100");
+    std::vector<std::string> lines = engine.read_until("bestmove", 120000);
+    const int waited               = ms_since(sent);
+    ASSERT_FALSE(lines.empty());
+    const std::string last = last_report(lines);
+    ASSERT_FALSE(last.empty());
+    if (waited < 600) GTEST_SKIP() << "the helpers were built too fast to tell";
+    EXPECT_GE(info_field(last, "time"), waited - 300) << last;
+    EXPECT_LE(info_field(last, "nps"),
+              info_field(last, "nodes") * 1000 / std::max(1LL, info_field(last, "time")) + 1);
+}
+
+TEST(Threads, QuitWhileManyHelpersAreBuiltEndsTheProcessAtOnce) {
+    EngineProcess engine;
+    engine.send("setoption name Threads value 512");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    auto sent = SteadyClock::now();
+    engine.send("quit");
+    EXPECT_EQ(engine.wait_exit(20000), 0);
+    EXPECT_LE(ms_since(sent), 2000) << "the whole pool was built first";
+}
+
+// Every worker counts towards go nodes: the total reported stays near the limit, over it
+// only by the shallow searches (three plies or less) each worker finishes uncut.
+TEST(Threads, GoNodesBindsEveryWorker) {
+    for (int threads : {4, 8}) {
+        for (int64_t limit : {10000, 100000}) {
+            EngineProcess engine;
+            engine.send("setoption name Threads value " + std::to_string(threads));
+            engine.send("position startpos moves d2d4 g8f6");
+            engine.send("go nodes " + std::to_string(limit));
+            std::vector<std::string> lines = engine.read_until("bestmove", 30000);
+            ASSERT_FALSE(lines.empty()) << threads;
+            const long long nodes = info_field(last_report(lines), "nodes");
+            EXPECT_LE(nodes, limit + 250 * threads) << threads << " threads, limit " << limit;
+            EXPECT_GE(nodes, limit / 2) << threads << " threads, limit " << limit;
+        }
+    }
+}
+
+// One thread stops exactly where it always has, also after a pool was made and freed: the
+// pool's shared node budget is not left behind in the main worker.
+TEST(Threads, GoNodesOnOneThreadIsUntouchedByAnEarlierPool) {
+    auto reports = [](int earlier_threads) {
+        EngineProcess engine;
+        engine.send("setoption name Threads value " + std::to_string(earlier_threads));
+        engine.send("position startpos");
+        engine.send("go nodes 5000");
+        EXPECT_FALSE(engine.read_until("bestmove", 30000).empty());
+        engine.send("setoption name Threads value 1");
+        engine.send("ucinewgame");
+        engine.send("position startpos moves e2e4");
+        engine.send("go nodes 30000");
+        std::vector<std::string> lines = engine.read_until("bestmove", 30000);
+        std::vector<std::string> kept;
+        const std::regex timing(" (nps|time|hashfull) \\d+");
+        for (const std::string& line : lines)
+            if (starts_with(line, "info depth ") || starts_with(line, "bestmove"))
+                kept.push_back(std::regex_replace(line, timing, ""));
+        return kept;
+    };
+    const std::vector<std::string> alone = reports(1);
+    ASSERT_FALSE(alone.empty());
+    EXPECT_EQ(reports(4), alone);
 }
 
 TEST(Threads, QuitDuringASearchEndsTheProcessCleanly) {
