@@ -1,6 +1,9 @@
 // Helper workers: made per table, started on each go, stopped by the main worker.
 #include "engine/pool.h"
 
+#include <algorithm>
+
+#include "engine/helper_priority.h"
 #include "search/search.h"
 #include "search/worker.h"
 
@@ -44,6 +47,10 @@ void pool_start(SearchPool* pool, SearchWorker* main, const RootLimits& limits,
     if (!pool || pool->helpers.empty()) return;
     pool->nodes.claimed.store(0, std::memory_order_relaxed);
     pool->nodes.limit = node_limit;
+    // Each worker claims an eighth of its share at a time, at most 1024 nodes: few enough
+    // claims to keep the counter cool, and no worker takes the whole of a small limit.
+    const int64_t workers = int64_t(pool->helpers.size()) + 1;
+    pool->nodes.batch     = std::clamp<int64_t>(node_limit / (8 * workers), 16, 1024);
     pool->stop.store(false, std::memory_order_relaxed);
     for (size_t i = 0; i < pool->helpers.size(); ++i) {
         SearchWorker* helper = pool->helpers[i];
@@ -56,8 +63,10 @@ void pool_start(SearchPool* pool, SearchWorker* main, const RootLimits& limits,
         helper->skip_phase      = SKIP_PHASE[i % SKIP_PATTERNS];
         helper->node_limit      = main->node_limit;
         helper->node_budget     = main->node_budget;
-        pool->threads.emplace_back(
-            [helper, own = helper_limits(limits)] { search_root(helper, own); });
+        pool->threads.emplace_back([helper, own = helper_limits(limits)] {
+            lower_helper_priority();
+            search_root(helper, own);
+        });
     }
     main->helpers       = pool->helpers.data();
     main->helper_count  = int(pool->helpers.size());

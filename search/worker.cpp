@@ -87,8 +87,8 @@ int completed_read(CompletedLine* completed, ReportLine* line) {
 bool node_budget_claim(SearchWorker* worker) {
     NodeBudget* budget = worker->node_budget;
     if (!budget || budget->claimed.load(std::memory_order_relaxed) >= budget->limit) return false;
-    const int64_t before = budget->claimed.fetch_add(NODE_BATCH, std::memory_order_relaxed);
-    const int64_t grant  = std::min(NODE_BATCH, budget->limit - before);
+    const int64_t before = budget->claimed.fetch_add(budget->batch, std::memory_order_relaxed);
+    const int64_t grant  = std::min(budget->batch, budget->limit - before);
     if (grant <= 0) return false;
     worker->node_limit = worker->nodes_visited.load(std::memory_order_relaxed) + grant;
     return true;

@@ -41,8 +41,8 @@ struct CompletedLine {
 struct NodeBudget {
     std::atomic<int64_t> claimed; // nodes handed out so far (may run past the limit)
     int64_t limit;
+    int64_t batch; // small beside the limit, so that no worker takes it all at once
 };
-constexpr int64_t NODE_BATCH = 1024;
 
 // What outlives a game for the whole run of the engine: a new game takes it over.
 struct RunState {

@@ -4,6 +4,11 @@ runs them, timing each from writing `go` to reading `bestmove` against the remai
 A measurement to run by hand (timing on a shared machine is noisy), not a test.
 
   tools/overruns.py [--engine build/tern] [--overheads 0,10,20,50] [--rounds 1]
+                    [--threads 1,4] [--sudden 500,1000,2000] [--games 2]
+
+With --sudden, each clock (ms, no increment) is also played out as games of the engine
+against itself from the start position, both clocks kept as a GUI keeps them: overruns,
+and the least clock left at move 60.
 """
 import argparse
 import os
@@ -55,11 +60,17 @@ class Engine:
         self.proc.wait(timeout=10)
 
 
-def measure(path, overhead, rounds):
+def start_engine(path, workdir, overhead, threads):
+    engine = Engine(path, workdir)
+    engine.send(f"setoption name Move Overhead value {overhead}")
+    engine.send(f"setoption name Threads value {threads}")
+    return engine
+
+
+def measure(path, overhead, rounds, threads):
     overruns, worst, count = 0, 0.0, 0
     with tempfile.TemporaryDirectory() as workdir:
-        engine = Engine(path, workdir)
-        engine.send(f"setoption name Move Overhead value {overhead}")
+        engine = start_engine(path, workdir, overhead, threads)
         for _ in range(rounds):
             for position in POSITIONS:
                 for remaining, increment, moves_to_go in CLOCKS:
@@ -83,17 +94,59 @@ def measure(path, overhead, rounds):
     return overruns, count, worst
 
 
+def sudden_death(path, overhead, threads, start_ms, games, plies=160):
+    """Self-play games at start_ms+0: (overruns, searches, least clock at move 60)."""
+    overruns, count, at_60 = 0, 0, None
+    with tempfile.TemporaryDirectory() as workdir:
+        engine = start_engine(path, workdir, overhead, threads)
+        for _ in range(games):
+            engine.send("ucinewgame")
+            clocks, moves = [start_ms, start_ms], []
+            for ply in range(plies):
+                side = ply % 2
+                engine.send("position startpos" + (" moves " + " ".join(moves) if moves else ""))
+                engine.send("isready")
+                engine.read_until("readyok")
+                if ply // 2 + 1 == 60:
+                    at_60 = clocks[side] if at_60 is None else min(at_60, clocks[side])
+                start = time.monotonic()
+                engine.send(f"go wtime {max(1, clocks[0])} btime {max(1, clocks[1])}")
+                line = engine.read_until("bestmove")
+                if line is None:
+                    raise SystemExit(f"no bestmove at ply {ply} of a {start_ms} ms game")
+                used = (time.monotonic() - start) * 1000
+                count += 1
+                if used > clocks[side]:
+                    overruns += 1
+                clocks[side] = max(0, int(clocks[side] - used))
+                move = line.split()[1]
+                if move in ("0000", "(none)"):
+                    break
+                moves.append(move)
+        engine.close()
+    return overruns, count, at_60
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--engine", default=os.path.join(os.path.dirname(__file__), "../build/tern"))
     parser.add_argument("--overheads", default="0,10,20,50")
     parser.add_argument("--rounds", type=int, default=1)
+    parser.add_argument("--threads", default="1")
+    parser.add_argument("--sudden", default="", help="start clocks of sudden-death games, ms")
+    parser.add_argument("--games", type=int, default=2)
     args = parser.parse_args()
     args.engine = os.path.abspath(args.engine)
-    for overhead in (int(x) for x in args.overheads.split(",")):
-        overruns, count, worst = measure(args.engine, overhead, args.rounds)
-        print(f"Move Overhead {overhead:3d} ms: {overruns:3d} overruns in {count} searches, "
-              f"worst {worst * 100:.0f}% of the clock")
+    for threads in (int(x) for x in args.threads.split(",")):
+        for overhead in (int(x) for x in args.overheads.split(",")):
+            overruns, count, worst = measure(args.engine, overhead, args.rounds, threads)
+            print(f"Threads {threads} Move Overhead {overhead:3d} ms: {overruns:3d} overruns in "
+                  f"{count} searches, worst {worst * 100:.0f}% of the clock")
+            for start_ms in (int(x) for x in args.sudden.split(",") if x):
+                overruns, count, at_60 = sudden_death(args.engine, overhead, threads, start_ms,
+                                                      args.games)
+                print(f"  {start_ms}+0: {overruns:3d} overruns in {count} searches, least clock "
+                      f"at move 60 {at_60 if at_60 is not None else '-'} ms")
 
 
 if __name__ == "__main__":
