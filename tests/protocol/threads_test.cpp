@@ -67,35 +67,39 @@ std::string last_report(const std::vector<std::string>& lines) {
     return last_starting(lines, "info depth ");
 }
 
-// Building helpers takes long (their caches' first pages); it is done by the setoption line,
-// so that a go after readyok starts at once. Its time counts from the reading of its line.
+// Building helpers takes a while (their caches' first pages); the setoption line does it, so
+// that readyok waits for it and the next go starts at once: far sooner than the build took.
 TEST(Threads, HelpersAreBuiltBeforeReadyokNotInTheNextGo) {
     EngineProcess engine;
+    engine.send("position startpos");
+    ASSERT_TRUE(engine.sync(60000));
+    auto sent = SteadyClock::now();
     engine.send("setoption name Threads value 128");
     ASSERT_TRUE(engine.sync(120000)) << "no readyok after building the helpers";
-    engine.send("position startpos");
+    const int build_ms = ms_since(sent);
     engine.send("go depth 3");
     std::vector<std::string> lines = engine.read_until("bestmove", 60000);
     ASSERT_FALSE(lines.empty());
-    // Building 127 helpers takes the better part of a second even on a quick machine.
     const std::string first = lines.front();
     ASSERT_TRUE(starts_with(first, "info depth ")) << first;
-    EXPECT_LT(info_field(first, "time"), 500) << first;
+    EXPECT_LT(info_field(first, "time"), std::max(build_ms / 2, 100))
+        << first << " after a build of " << build_ms << " ms";
 }
 
-// A go that waits behind a long setoption: the GUI's clock has run since it sent it, so the
-// reported time is the wait and the search, and the nps follows from that time.
-TEST(Threads, AGoWaitingBehindTheBuildCountsItsTimeFromItsLine) {
+// A go that waits behind other work: the GUI's clock has run since it sent the line, so
+// its time, the reported time and the nps with it, counts from the reading of the line.
+TEST(Threads, AGoWaitingBehindASearchCountsItsTimeFromItsLine) {
     EngineProcess engine;
+    ASSERT_TRUE(engine.sync(60000));
     auto sent = SteadyClock::now();
-    engine.send("setoption name Threads value 128\nposition startpos\ngo movetime 100");
-    std::vector<std::string> lines = engine.read_until("bestmove", 120000);
+    engine.send("position startpos\ngo movetime 1000\ngo movetime 200");
+    ASSERT_FALSE(engine.read_until("bestmove", 30000).empty());
     const int waited               = ms_since(sent);
+    std::vector<std::string> lines = engine.read_until("bestmove", 30000);
     ASSERT_FALSE(lines.empty());
-    const std::string last = last_report(lines);
+    const std::string last = last_starting(lines, "info depth ");
     ASSERT_FALSE(last.empty());
-    if (waited < 600) GTEST_SKIP() << "the helpers were built too fast to tell";
-    EXPECT_GE(info_field(last, "time"), waited - 300) << last;
+    EXPECT_GE(info_field(last, "time"), waited - 100) << last;
     EXPECT_LE(info_field(last, "nps"),
               info_field(last, "nodes") * 1000 / std::max(1LL, info_field(last, "time")) + 1);
 }
