@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
-struct RootLimits;
+#include "search/worker.h" // NodeBudget
 
-#include "search/worker.h"
+struct RootLimits;
 
 struct SearchPool {
     std::vector<SearchWorker*> helpers;
