@@ -180,7 +180,7 @@ LaterMove search_later_move(SearchWorker* worker, NodeContext& node, MoveLoop& l
     }
     if (s > alpha && reduced) s = -search(worker, horizon, depth - ONE_PLY, -upper, -alpha);
     take_back(&worker->game);
-    if (horizon > 31 && worker->abort_flag) return LaterMove::ABORT;
+    if (search_aborted(worker, horizon)) return LaterMove::ABORT;
 
     s                = mate_step(s);
     int32_t& history = worker->order_bias[move_colour(m)][type_to_index[move_piece(m)]][move_to(m)];
@@ -260,7 +260,7 @@ int32_t search_moves(SearchWorker* worker, NodeContext& node, Move hash_move, bo
     }
 
     // End of the node.
-    if (node.horizon > 31 && worker->abort_flag) return 0;
+    if (search_aborted(worker, node.horizon)) return 0;
     if (loop.legal == 0) loop.best = node.in_check ? -MATE_SCORE : 0;
     ply_slot(worker->best_move, node.ply) = loop.best_move;
     if (loop.legal > 0 && !worker->abort_flag) {
@@ -312,7 +312,7 @@ int32_t search(SearchWorker* worker, int horizon, int depth, int32_t alpha, int3
 
     // Step 6. Time check.
     time_check(worker);
-    if (horizon > 31 && worker->abort_flag) return 0;
+    if (search_aborted(worker, horizon)) return 0;
 
     // Step 7. Table probe: a deep enough entry may cut; any entry offers its move.
     Move hash_move  = NULL_MOVE;

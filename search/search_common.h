@@ -27,5 +27,12 @@ inline void line_take_over(SearchWorker* worker, int ply, Move move) {
     worker->pv_length[ply] = child_end;
 }
 
+// Whether a node unwinds after a stop: the main worker finishes any search of three plies
+// or less (horizon below 32) whatever happens, so that it always has a searched move; a
+// helper's unfinished iteration is never used, so it stops at once, node limit or stop.
+inline bool search_aborted(const SearchWorker* worker, int horizon) {
+    return worker->abort_flag && (horizon > 31 || worker->helper);
+}
+
 // Per-ply move tables hold ply p in slot p - 1.
 inline Move& ply_slot(Move* table, int ply) { return table[ply - 1]; }

@@ -115,7 +115,8 @@ TEST(Threads, QuitWhileManyHelpersAreBuiltEndsTheProcessAtOnce) {
 }
 
 // Every worker counts towards go nodes: the total reported stays near the limit, over it
-// only by the shallow searches (three plies or less) each worker finishes uncut.
+// only by what the main worker spends finishing a search of three plies or less (which it
+// never cuts short) and the quiescence searches below each worker's last nodes.
 TEST(Threads, GoNodesBindsEveryWorker) {
     for (int threads : {4, 8}) {
         for (int64_t limit : {10000, 100000}) {
@@ -126,7 +127,7 @@ TEST(Threads, GoNodesBindsEveryWorker) {
             std::vector<std::string> lines = engine.read_until("bestmove", 30000);
             ASSERT_FALSE(lines.empty()) << threads;
             const long long nodes = info_field(last_report(lines), "nodes");
-            EXPECT_LE(nodes, limit + 250 * threads) << threads << " threads, limit " << limit;
+            EXPECT_LE(nodes, limit + 1500) << threads << " threads, limit " << limit;
             EXPECT_GE(nodes, limit / 2) << threads << " threads, limit " << limit;
         }
     }
