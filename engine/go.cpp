@@ -298,16 +298,15 @@ void go_command(UciSession* session, const TokenList& tokens) {
     limits.instant_single_reply = limits.searchmove_count == 0 && timed_search(worker, control);
 
     const int32_t position_plies = worker->game.ply_count;
-    // With helpers the control counts every worker's nodes at the stop points.
-    worker->node_limit = session->threads > 1 ? NO_NODE_LIMIT : control.node_limit;
+    // The GUI's clock runs from the moment it sent the line, however long it waited here.
+    worker->clock.line_read_us = line_reader_taken_read_us(control.input);
     search_control_begin(&control, worker);
-    pool_resize(session->pool, session->threads);
-    pool_start(session->pool, worker, limits);
+    pool_start(session->pool, worker, limits, control.node_limit);
     Move best = chosen_move(worker, limits);
-    pool_finish(session->pool, worker);
+    pool_stop(session->pool);
     search_control_wait(&control, worker);
     search_control_end(&control, worker);
-    worker->node_limit = NO_NODE_LIMIT;
+    worker->clock.line_read_us = 0;
 
     char text[BESTMOVE_LINE_SIZE];
     bestmove_line(worker, best, text, sizeof(text));
@@ -315,6 +314,9 @@ void go_command(UciSession* session, const TokenList& tokens) {
     while (worker->game.ply_count > position_plies)
         take_back(&worker->game);
     if (!control.quit) uci_print("%s", text); // the quit line ends the command loop next
+    // The answer goes out before the helpers are joined: one that waits for a core of a
+    // busy machine to see its stop flag must not cost the clock.
+    pool_join(session->pool, worker);
     // The command loop then ends right after this answer if the input has ended.
     line_reader_drop_after_end(control.input);
 }

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/console.h"
+#include "search/search_clock.h"
 
 namespace {
 
@@ -25,13 +26,21 @@ bool queue_has_room_for_chunk(const LineReader* reader) {
            reader->queued_bytes + reader->partial.size() + CHUNK_SIZE <= MAX_QUEUED_BYTES;
 }
 
-void queue_push(LineReader* reader, std::string&& line) {
+void queue_push(LineReader* reader, std::string&& line, int64_t read_us) {
     reader->queued_bytes += line.size();
     reader->lines.push_back(std::move(line));
+    reader->read_us.push_back(read_us);
+}
+
+void queue_erase(LineReader* reader, size_t i) {
+    reader->queued_bytes -= reader->lines[i].size();
+    reader->lines.erase(reader->lines.begin() + std::ptrdiff_t(i));
+    reader->read_us.erase(reader->read_us.begin() + std::ptrdiff_t(i));
 }
 
 void queue_clear(LineReader* reader) {
     reader->lines.clear();
+    reader->read_us.clear();
     reader->queued_bytes = 0;
     reader->dropping     = false;
 }
@@ -62,7 +71,7 @@ void complete_line(LineReader* reader) {
     if (fate == LineFate::QUIT || last) reader->finished = true;
     if (fate == LineFate::TAKEN) return;
     if (reader->finished || queue_has_room(reader, line.size(), 2))
-        queue_push(reader, std::move(line));
+        queue_push(reader, std::move(line), clock_us());
     else
         drop_line(reader);
 }
@@ -135,14 +144,24 @@ bool line_reader_next(LineReader* reader, std::string* line) {
         std::unique_lock<std::mutex> hold(reader->lock);
         reader->changed.wait(hold, [reader] { return !reader->lines.empty() || reader->closed; });
         if (reader->lines.empty()) return false;
-        *line = std::move(reader->lines.front());
-        reader->lines.pop_front();
-        reader->queued_bytes -= line->size();
+        *line                 = std::move(reader->lines.front());
+        reader->taken_read_us = reader->read_us.front();
+        queue_erase(reader, 0);
         if (reader->lines.empty()) reader->dropping = false;
         room = queue_has_room_for_chunk(reader);
     }
     if (room) reader->room.notify_all(); // the reader waits for no less
     return true;
+}
+
+int64_t line_reader_taken_read_us(LineReader* reader) {
+    std::lock_guard<std::mutex> hold(reader->lock);
+    return reader->taken_read_us;
+}
+
+bool line_reader_finished(LineReader* reader) {
+    std::lock_guard<std::mutex> hold(reader->lock);
+    return reader->finished;
 }
 
 void line_reader_watch(LineReader* reader, LineWatch watch, uint64_t* seen) {
@@ -154,18 +173,17 @@ void line_reader_watch(LineReader* reader, LineWatch watch, uint64_t* seen) {
         for (size_t i = 0; i < lines.size();) {
             const LineFate fate = watch.see(watch.context, &lines[i]);
             if (fate == LineFate::QUIT) {
-                std::string quit = std::move(lines[i]);
+                std::string quit    = std::move(lines[i]);
+                const int64_t since = reader->read_us[i];
                 queue_clear(reader);
-                queue_push(reader, std::move(quit));
+                queue_push(reader, std::move(quit), since);
                 reader->finished = true;
                 break;
             }
-            if (fate == LineFate::TAKEN) {
-                reader->queued_bytes -= lines[i].size();
-                lines.erase(lines.begin() + std::ptrdiff_t(i));
-            } else {
+            if (fate == LineFate::TAKEN)
+                queue_erase(reader, i);
+            else
                 ++i;
-            }
         }
         if (reader->closed) watch.see(watch.context, nullptr);
     }

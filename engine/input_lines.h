@@ -46,6 +46,8 @@ struct LineReader {
     std::deque<std::string> lines;   // complete lines not yet taken, oldest first
     size_t queued_bytes;             // the text of `lines`
     bool dropping;                   // lines dropped since the queue was last empty
+    std::deque<int64_t> read_us;     // when each of them was read (clock_us)
+    int64_t taken_read_us;           // when the line last taken was read; 0 = none yet
     std::string partial;             // the start of a line whose newline has not arrived
     bool closed;                     // end of input (or a read error) seen
     bool started;                    // the first line has been taken apart (its BOM skipped)
@@ -74,6 +76,13 @@ void line_reader_join(LineReader* reader);
 // The oldest line, waiting for one if needed. False once input has ended and every line
 // has been taken; a last line without a newline is still returned.
 bool line_reader_next(LineReader* reader, std::string* line);
+
+// When the line last returned by line_reader_next was read (clock_us), however long it then
+// waited in the queue; 0 before the first.
+int64_t line_reader_taken_read_us(LineReader* reader);
+// True once the last line (quit) has been read, whether or not it was taken yet: long work
+// of the command loop gives up on it.
+bool line_reader_finished(LineReader* reader);
 
 // Input as the reading thread hands it over: bytes, then the end (tests call these directly).
 void line_reader_absorb(LineReader* reader, const char* bytes, size_t count);

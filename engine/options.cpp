@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/input_lines.h"
 #include "engine/pool.h"
 #include "engine/read_number.h"
 #include "engine/uci.h"
@@ -46,9 +47,15 @@ void set_multipv(UciSession* session, const std::string& value) {
     if (read_int32(value, &lines)) session->multipv = clamp(lines, 1, MULTIPV_MAX);
 }
 
+bool quit_was_read() { return line_reader_finished(standard_input()); }
+
+// The helpers are built (or freed) now, so that the readyok after this line means they
+// exist and no go pays for them; a quit read meanwhile cuts the building short.
 void set_threads(UciSession* session, const std::string& value) {
     int32_t threads;
-    if (read_int32(value, &threads)) session->threads = clamp(threads, 1, THREADS_MAX);
+    if (!read_int32(value, &threads)) return;
+    session->threads = clamp(threads, 1, THREADS_MAX);
+    pool_resize(session->pool, session->threads, quit_was_read);
 }
 
 void clear_hash(UciSession* session, const std::string&) {

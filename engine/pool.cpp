@@ -1,6 +1,9 @@
 // Helper workers: made per table, started on each go, stopped by the main worker.
 #include "engine/pool.h"
 
+#include <algorithm>
+
+#include "engine/helper_priority.h"
 #include "search/search.h"
 #include "search/worker.h"
 
@@ -23,19 +26,31 @@ RootLimits helper_limits(const RootLimits& limits) {
 
 } // namespace
 
-void pool_resize(SearchPool* pool, int threads) {
+void pool_resize(SearchPool* pool, int threads, bool (*give_up)()) {
     if (!pool) return;
     const size_t wanted = size_t(threads > 1 ? threads - 1 : 0);
     while (pool->helpers.size() > wanted) {
         worker_destroy(pool->helpers.back());
         pool->helpers.pop_back();
     }
-    while (pool->helpers.size() < wanted)
+    while (pool->helpers.size() < wanted && !(give_up && give_up()))
         pool->helpers.push_back(worker_create_helper(nullptr, &pool->stop));
 }
 
-void pool_start(SearchPool* pool, SearchWorker* main, const RootLimits& limits) {
+void pool_start(SearchPool* pool, SearchWorker* main, const RootLimits& limits,
+                int64_t node_limit) {
+    // On its own the main worker stops at the limit exactly; with helpers every worker
+    // claims its first nodes at its first node.
+    const bool shared = pool && !pool->helpers.empty() && node_limit != NO_NODE_LIMIT;
+    main->node_limit  = shared ? 0 : node_limit;
+    main->node_budget = shared ? &pool->nodes : nullptr;
     if (!pool || pool->helpers.empty()) return;
+    pool->nodes.claimed.store(0, std::memory_order_relaxed);
+    pool->nodes.limit = node_limit;
+    // Each worker claims an eighth of its share at a time, at most 1024 nodes: few enough
+    // claims to keep the counter cool, and no worker takes the whole of a small limit.
+    const int64_t workers = int64_t(pool->helpers.size()) + 1;
+    pool->nodes.batch     = std::clamp<int64_t>(node_limit / (8 * workers), 16, 1024);
     pool->stop.store(false, std::memory_order_relaxed);
     for (size_t i = 0; i < pool->helpers.size(); ++i) {
         SearchWorker* helper = pool->helpers[i];
@@ -46,23 +61,37 @@ void pool_start(SearchPool* pool, SearchWorker* main, const RootLimits& limits) 
         helper->completed.depth = 0; // its thread is not running yet
         helper->skip_size       = SKIP_SIZE[i % SKIP_PATTERNS];
         helper->skip_phase      = SKIP_PHASE[i % SKIP_PATTERNS];
-        pool->threads.emplace_back(
-            [helper, own = helper_limits(limits)] { search_root(helper, own); });
+        helper->node_limit      = main->node_limit;
+        helper->node_budget     = main->node_budget;
+        pool->threads.emplace_back([helper, own = helper_limits(limits)] {
+            lower_helper_priority();
+            search_root(helper, own);
+        });
     }
     main->helpers       = pool->helpers.data();
     main->helper_count  = int(pool->helpers.size());
     main->shared_search = true;
 }
 
-void pool_finish(SearchPool* pool, SearchWorker* main) {
+void pool_stop(SearchPool* pool) {
+    if (pool) pool->stop.store(true, std::memory_order_relaxed);
+}
+
+void pool_join(SearchPool* pool, SearchWorker* main) {
+    main->node_limit  = NO_NODE_LIMIT;
+    main->node_budget = nullptr;
     if (!pool) return;
-    pool->stop.store(true, std::memory_order_relaxed);
     for (std::thread& thread : pool->threads)
         thread.join();
     pool->threads.clear();
     main->helpers       = nullptr;
     main->helper_count  = 0;
     main->shared_search = false;
+}
+
+void pool_finish(SearchPool* pool, SearchWorker* main) {
+    pool_stop(pool);
+    pool_join(pool, main);
 }
 
 void pool_destroy(SearchPool* pool) {

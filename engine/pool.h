@@ -10,24 +10,32 @@
 #include <thread>
 #include <vector>
 
-struct SearchWorker;
+#include "search/worker.h" // NodeBudget
+
 struct RootLimits;
 
 struct SearchPool {
     std::vector<SearchWorker*> helpers;
-    std::vector<std::thread> threads; // running helpers, between pool_start and pool_finish
+    std::vector<std::thread> threads; // running helpers, between pool_start and pool_join
     std::atomic<bool> stop{false};
+    NodeBudget nodes{}; // the go's node limit, shared by every worker
 };
 
 constexpr int THREADS_MAX = 512;
 
 // Makes room for `threads` workers in all, the main one included. Helpers outlive games:
 // their caches hold only what follows from a position, and each start hands them the
-// main worker's table.
-void pool_resize(SearchPool* pool, int threads);
+// main worker's table. Building many takes a while: it stops early once give_up (if any)
+// says so, leaving fewer helpers.
+void pool_resize(SearchPool* pool, int threads, bool (*give_up)() = nullptr);
 // Starts every helper on a copy of the main worker's game and limits; the main worker
-// then counts their nodes with its own.
-void pool_start(SearchPool* pool, SearchWorker* main, const RootLimits& limits);
-// Stops and joins the helpers; the main worker counts only its own nodes again.
+// then counts their nodes with its own. A node limit (NO_NODE_LIMIT for none) binds all
+// the workers together: they claim its nodes from the pool.
+void pool_start(SearchPool* pool, SearchWorker* main, const RootLimits& limits, int64_t node_limit);
+// Tells the helpers to stop; they do so at their next stop point.
+void pool_stop(SearchPool* pool);
+// Waits for the stopped helpers; the main worker counts only its own nodes again.
+void pool_join(SearchPool* pool, SearchWorker* main);
+// Both of the above.
 void pool_finish(SearchPool* pool, SearchWorker* main);
 void pool_destroy(SearchPool* pool);

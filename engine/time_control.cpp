@@ -54,6 +54,20 @@ int64_t usable_clock(const SearchWorker* worker) {
                            worker->clock.time->move_overhead_ms);
 }
 
+// No increment and no moves to go: nothing ever comes back to the clock.
+bool sudden_death(const SearchWorker* worker) {
+    return worker->clock.time->moves_to_go == 0 &&
+           time_increment(worker->clock.time, worker->root_side) == 0;
+}
+
+// The hard limit: the usable clock, in sudden death only a share of it, though never so
+// little that a tiny clock could not finish its first iteration.
+int64_t clock_limit(const SearchWorker* worker) {
+    const int64_t t = usable_clock(worker);
+    if (!sudden_death(worker)) return t;
+    return std::max(t / SUDDEN_DEATH_LIMIT_SHARE, std::min(t, SUDDEN_DEATH_LEAST_LIMIT_MS));
+}
+
 // The budget rules on the usable clock, in wide arithmetic (clocks and increments near the
 // int32 limit must not overflow), and never more than that clock: a large increment on a
 // nearly empty clock would otherwise plan more than is left.
@@ -65,6 +79,7 @@ int64_t clock_budget(const SearchWorker* worker) {
     if (t > inc / 2) b += inc / 2;
     if (t > b + worker->clock.extra_time) b += worker->clock.extra_time;
     if (t < 5 * inc) b = (3 * inc) / 4;
+    if (sudden_death(worker)) b = std::min(b, t / SUDDEN_DEATH_SHARE);
     return std::min(b, t);
 }
 
@@ -137,4 +152,4 @@ int32_t mode_time_ms(const SearchWorker* worker, int64_t (*clock_share)(const Se
 
 int32_t time_budget_ms(SearchWorker* worker) { return mode_time_ms(worker, clock_budget); }
 
-int32_t time_limit_ms(SearchWorker* worker) { return mode_time_ms(worker, usable_clock); }
+int32_t time_limit_ms(SearchWorker* worker) { return mode_time_ms(worker, clock_limit); }

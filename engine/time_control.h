@@ -50,13 +50,24 @@ void clear_stop_test(SearchWorker* worker);
 int fixed_time_expired(SearchWorker* worker);
 int clock_time_expired(SearchWorker* worker);
 
+// Sudden death (no increment, no moves to go): a move plans on at most 1/SHARE of the
+// usable clock, so that the clock shrinks geometrically and keeps a reserve however long the
+// game (0.98^60: three tenths of it after 60 moves, even if every budget were spent whole).
+// The hard limit, which only the first iteration runs to, is 1/LIMIT_SHARE of the usable
+// clock, so that one slow iteration cannot burn the reserve, but at least the least limit
+// (or the usable clock when smaller): a tiny clock still completes its first iteration.
+constexpr int64_t SUDDEN_DEATH_SHARE          = 50;
+constexpr int64_t SUDDEN_DEATH_LIMIT_SHARE    = 10;
+constexpr int64_t SUDDEN_DEATH_LEAST_LIMIT_MS = 10;
+
 // The stop test of the selected time mode, also while a supervisor stands in stop_test.
 StopTest time_mode_test(const SearchWorker* worker);
 // The planned time of the move: the root starts no iteration after half of it, and a search
 // past its first iteration stops at it.
 int32_t time_budget_ms(SearchWorker* worker);
 // The time the move may never exceed, whatever the iteration: the clock less the overhead
-// (a quarter of the clock when the clock is below the overhead), or the movetime's aim.
+// (a quarter of the clock when the clock is below the overhead; in sudden death a share of
+// that), or the movetime's aim.
 int32_t time_limit_ms(SearchWorker* worker);
 
 // The clock the budget rules plan with: the remaining time less the overhead, never below a

@@ -67,7 +67,7 @@ void bench_position(const char* fen, int depth, SearchPool* pool, RunState* run,
     RootLimits limits;
     limits.depth        = depth;
     const int64_t start = clock_us();
-    pool_start(pool, worker, limits);
+    pool_start(pool, worker, limits, NO_NODE_LIMIT);
     search_root(worker, limits);
     *nodes += total_nodes(worker); // the helpers' up to the main worker's end
     pool_finish(pool, worker);

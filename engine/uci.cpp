@@ -57,6 +57,9 @@ bool dispatch(UciSession* session, const std::string& line) {
         print_identification();
         break;
     case UciCommand::ISREADY:
+        // The first timed move must not pay for the table and the main worker: a GUI asks
+        // isready before it starts, ucinewgame or not.
+        session_worker(session);
         uci_print("readyok\n");
         break;
     case UciCommand::SETOPTION:

@@ -52,7 +52,7 @@ void start_root_search(SearchWorker* worker, RootSearch* rs) {
     else if (worker->game.halfmove_clock[worker->game.ply_count] > 99)
         output_root_draw(worker, 1);
 
-    clock_start(&worker->clock);
+    clock_start_search(&worker->clock);
     worker->clock.report_start_us = worker->clock.start_us;
     if (!worker->helper) tt_new_search(worker->trans_table); // the main worker's to start
 

@@ -55,11 +55,12 @@ void cutoff_actions(SearchWorker* worker, const NodeContext& node, Move m, int32
 }
 
 // Step 6 helper: a node limit is compared at every node, so that go nodes ends where it
-// was asked to; the main worker's first iteration leaves it to the stop test, as every
-// answer comes from a searched iteration. The stop test runs at its interval.
+// was asked to (workers that share one claim more of it there); the main worker's first
+// iteration leaves it to the stop test, as every answer comes from a searched iteration.
+// The stop test runs at its interval.
 void time_check(SearchWorker* worker) {
     if (worker->nodes_visited >= worker->node_limit &&
-        (worker->iterations_completed > 0 || worker->helper))
+        (worker->iterations_completed > 0 || worker->helper) && !node_budget_claim(worker))
         worker->abort_flag = 1;
     stop_point(worker);
 }

@@ -21,10 +21,12 @@ inline int32_t quiesce_mate_step(int32_t score) {
     return step_toward_zero_beyond(score, QUIESCE_MATE_BOUND);
 }
 
-// Below this horizon an abort does not unwind the search at once: the shallow nodes finish.
+// Whether a node unwinds after a stop: the main worker finishes any search of three plies
+// or less (a horizon up to ABORT_HORIZON) whatever happens, so that it always has a searched
+// move; a helper's unfinished iteration is never used, so it stops at once.
 constexpr int ABORT_HORIZON = 31;
 inline bool abort_unwinds(const SearchWorker* worker, int horizon) {
-    return horizon > ABORT_HORIZON && worker->abort_flag;
+    return worker->abort_flag && (horizon > ABORT_HORIZON || worker->helper);
 }
 
 // The node at ply p takes over its child's line behind move m.

@@ -1,6 +1,7 @@
 // Creation and release of a search worker.
 #include "search/worker.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <thread>
 
@@ -81,6 +82,16 @@ int completed_read(CompletedLine* completed, ReportLine* line) {
     *line           = completed->line;
     completed_unlock(completed);
     return depth;
+}
+
+bool node_budget_claim(SearchWorker* worker) {
+    NodeBudget* budget = worker->node_budget;
+    if (!budget || budget->claimed.load(std::memory_order_relaxed) >= budget->limit) return false;
+    const int64_t before = budget->claimed.fetch_add(budget->batch, std::memory_order_relaxed);
+    const int64_t grant  = std::min(budget->batch, budget->limit - before);
+    if (grant <= 0) return false;
+    worker->node_limit = worker->nodes_visited.load(std::memory_order_relaxed) + grant;
+    return true;
 }
 
 void worker_clear_caches(SearchWorker* worker) { evaluator_clear(&worker->eval); }

@@ -35,6 +35,15 @@ struct CompletedLine {
     ReportLine line;
 };
 
+// A go nodes limit shared by several workers: each claims its nodes in batches, at the stop
+// point that compares its own count with its node_limit, so that together they never pass
+// the limit by more than what each searches after its last claim has run out.
+struct NodeBudget {
+    std::atomic<int64_t> claimed; // nodes handed out so far (may run past the limit)
+    int64_t limit;
+    int64_t batch; // small beside the limit, so that no worker takes it all at once
+};
+
 // What outlives a game for the whole run of the engine: a new game takes it over.
 struct RunState {
     Mt19937 root_random;      // the root ordering's opening variety, never reseeded
@@ -74,6 +83,7 @@ struct SearchWorker {
     int abort_flag;
     int seldepth_reached;    // deepest ply any node of this search reached (the root is 0)
     int64_t node_limit;      // go nodes: the node search stops once nodes_visited reaches it
+    NodeBudget* node_budget; // with helpers: where node_limit is moved on from; none = fixed
     int64_t next_stop_check; // positions_evaluated at which the search next tests for a stop
     RunState run;            // kept across games
     bool helper;             // a helper's root leaves the table's generation to the main one
@@ -102,6 +112,10 @@ inline int64_t total_nodes(const SearchWorker* worker) {
         nodes += worker->helpers[i]->nodes_visited.load(std::memory_order_relaxed);
     return nodes;
 }
+
+// Moves node_limit on by the next batch of the shared budget; false when there is none (or
+// no shared budget at all): the search stops.
+bool node_budget_claim(SearchWorker* worker);
 
 void completed_publish(CompletedLine* completed, int depth, const ReportLine& line);
 // The published depth (0 = none), and its line into `line`.

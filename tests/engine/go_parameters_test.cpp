@@ -163,7 +163,7 @@ TEST(GoParameters, BudgetUnderSupervision) {
         {"go infinite", INT32_MAX},
         {"go ponder wtime 60000 btime 60000", INT32_MAX},
         {"go movetime 1000", 950},
-        {"go wtime 60000 btime 60000", 2997},
+        {"go wtime 60000 btime 60000", 1199},
         {"go wtime 60000 btime 60000 movetime 500", 450},
     };
     ClockedWorker clocked;

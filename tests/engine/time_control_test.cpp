@@ -40,22 +40,67 @@ TEST_F(BudgetFixture, ClockModeExamples) {
         int32_t expected;
     };
     const Case cases[] = {
-        {{60000, 0, 0, 30, 0}, 3000},    // 20 moves to go from ply 20 on
-        {{40000, 1000, 0, 10, 0}, 2100}, // mtg 25: 1600 + half the increment
-        {{60000, 0, 0, 0, 0}, 4000},     // mtg 15 at an empty history
-        {{68000, 0, 0, 19, 0}, 2000},    // mtg 34 at ply 19
-        {{1000, 300, 0, 30, 0}, 225},    // under five increments: three quarters of one
-        {{10000, 0, 1, 30, 0}, 5000},    // moves to go 1 becomes 2
-        {{10000, 0, 5, 30, 0}, 2000},    // 5 stays 5
-        {{10000, 0, -3, 30, 0}, 1000},   // negative becomes 10
-        {{60000, 0, 0, 30, 1000}, 4000}, // extra time after a failed-low first move
-        {{3100, 0, 0, 30, 100000}, 155}, // extra time larger than the clock is not added
-        {{-500, 0, 0, 30, 0}, 0},        // a clock past zero leaves nothing
+        {{60000, 1000, 0, 30, 0}, 3500},    // 20 moves to go from ply 20 on, half the increment
+        {{40000, 1000, 0, 10, 0}, 2100},    // mtg 25: 1600 + half the increment
+        {{60000, 1000, 0, 0, 0}, 4500},     // mtg 15 at an empty history
+        {{68000, 1000, 0, 19, 0}, 2500},    // mtg 34 at ply 19
+        {{1000, 300, 0, 30, 0}, 225},       // under five increments: three quarters of one
+        {{10000, 0, 1, 30, 0}, 5000},       // moves to go 1 becomes 2
+        {{10000, 0, 5, 30, 0}, 2000},       // 5 stays 5
+        {{10000, 0, -3, 30, 0}, 1000},      // negative becomes 10
+        {{60000, 1000, 0, 30, 1000}, 4500}, // extra time after a failed-low first move
+        {{3100, 10, 0, 30, 100000}, 160},   // extra time larger than the clock is not added
+        {{-500, 0, 0, 30, 0}, 0},           // a clock past zero leaves nothing
     };
     for (const Case& c : cases)
         EXPECT_EQ(budget(c.clock), c.expected) << c.clock.time;
     // The side to move at the root picks its own clock.
-    EXPECT_EQ(budget({60000, 0, 0, 30, 0}, BLACK), 3000);
+    EXPECT_EQ(budget({60000, 1000, 0, 30, 0}, BLACK), 3500);
+}
+
+// Without increment and moves to go nothing comes back: a move plans on a fiftieth of the
+// usable clock at most, fail lows included, and the first iteration runs to a tenth of it
+// (a tiny clock gets a little more, to finish that iteration).
+TEST_F(BudgetFixture, SuddenDeathPlansOnASmallShareOfTheClock) {
+    struct Case {
+        Clock clock;
+        int32_t overhead, budget, limit;
+    };
+    const Case cases[] = {
+        {{60000, 0, 0, 30, 0}, 0, 1200, 6000},
+        {{60000, 0, 0, 30, 0}, 50, 1199, 5995},
+        {{60000, 0, 0, 5, 0}, 0, 1200, 6000},       // early plies too
+        {{60000, 0, 0, 30, 100000}, 0, 1200, 6000}, // a fail low borrows nothing more
+        {{2000, 0, 0, 30, 0}, 10, 39, 199},
+        {{500, 0, 0, 30, 0}, 50, 9, 45},
+        {{100, 0, 0, 30, 0}, 50, 1, 10},
+        {{60, 0, 0, 30, 0}, 50, 0, 10}, // tiny: stop after the first iteration
+        {{30, 0, 0, 30, 0}, 50, 0, 7},
+        {{0, 0, 0, 30, 0}, 10, 0, 0},
+    };
+    for (const Case& c : cases) {
+        worker->clock.time->move_overhead_ms = c.overhead;
+        EXPECT_EQ(budget(c.clock), c.budget) << c.clock.time << " overhead " << c.overhead;
+        EXPECT_EQ(time_limit_ms(worker), c.limit) << c.clock.time << " overhead " << c.overhead;
+    }
+    // Only the side to move's own increment counts.
+    worker->clock.time->move_overhead_ms = 0;
+    worker->clock.time->black_increment  = 1000;
+    EXPECT_EQ(budget({60000, 0, 0, 30, 0}, WHITE), 1200);
+}
+
+// The point of the share: a game of 60 moves, each spending its whole budget and the
+// pipe's delay on top, still has a fifth of its clock left at the end.
+TEST_F(BudgetFixture, SuddenDeathKeepsAFifthOfTheClockForSixtyMoves) {
+    for (int32_t start : {500, 1000, 2000, 60000}) {
+        for (int32_t overhead : {0, 10, 50}) {
+            worker->clock.time->move_overhead_ms = overhead;
+            int32_t clock                        = start;
+            for (int move = 0; move < 60; ++move)
+                clock -= budget({clock, 0, 0, 2 * move, 0}) + 1;
+            EXPECT_GE(clock, start / 5) << start << " overhead " << overhead;
+        }
+    }
 }
 
 // Budget and hard limit at low clocks and large increments: the overhead comes off the
@@ -66,8 +111,8 @@ TEST_F(BudgetFixture, OverheadComesOffTheClockBeforeTheBudget) {
         int32_t overhead, budget, limit;
     };
     const Case cases[] = {
-        {{60000, 0, 0, 30, 0}, 0, 3000, 60000},
-        {{60000, 0, 0, 30, 0}, 50, 2997, 59950},
+        {{60000, 100, 0, 30, 0}, 0, 3050, 60000},
+        {{60000, 100, 0, 30, 0}, 50, 3047, 59950},
         // The bullet move that used to get no search: a real, if short, budget.
         {{800, 10, 0, 5, 0}, 50, 42, 750},
         {{800, 10, 0, 5, 0}, 0, 45, 800},
@@ -118,8 +163,8 @@ TEST_F(BudgetFixture, MoveTimeAimsAtItsTimeLessTheOverheadButNotBelowHalf) {
     EXPECT_EQ(time_limit_ms(worker), 490);
     budget({300, 0, 0, 30, 0});
     worker->clock.time->fixed_move_time = 5000;
-    EXPECT_EQ(time_budget_ms(worker), 14);
-    EXPECT_EQ(time_limit_ms(worker), 290);
+    EXPECT_EQ(time_budget_ms(worker), 5);
+    EXPECT_EQ(time_limit_ms(worker), 29);
 }
 
 TEST_F(BudgetFixture, NoTimeModeHasNoBudget) {

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <regex>
 #include <string>
+#include <thread>
 
 #include "protocol/control_support.h"
 #include "protocol/legal_moves.h"
@@ -56,6 +60,103 @@ TEST(Threads, ManyShortSearchesWhileTheThreadCountChanges) {
         EXPECT_TRUE(legal_moves(fen, moves).count(b.best)) << lines.back();
     }
     EXPECT_TRUE(engine.sync());
+}
+
+// The last reported line of a search, or an empty text.
+std::string last_report(const std::vector<std::string>& lines) {
+    return last_starting(lines, "info depth ");
+}
+
+// Building helpers takes a while (their caches' first pages); the setoption line does it, so
+// that readyok waits for it and the next go starts at once: far sooner than the build took.
+TEST(Threads, HelpersAreBuiltBeforeReadyokNotInTheNextGo) {
+    EngineProcess engine;
+    engine.send("position startpos");
+    ASSERT_TRUE(engine.sync(60000));
+    auto sent = SteadyClock::now();
+    engine.send("setoption name Threads value 128");
+    ASSERT_TRUE(engine.sync(120000)) << "no readyok after building the helpers";
+    const int build_ms = ms_since(sent);
+    engine.send("go depth 3");
+    std::vector<std::string> lines = engine.read_until("bestmove", 60000);
+    ASSERT_FALSE(lines.empty());
+    const std::string first = lines.front();
+    ASSERT_TRUE(starts_with(first, "info depth ")) << first;
+    EXPECT_LT(info_field(first, "time"), std::max(build_ms / 2, 100))
+        << first << " after a build of " << build_ms << " ms";
+}
+
+// A go that waits behind other work: the GUI's clock has run since it sent the line, so
+// its time, the reported time and the nps with it, counts from the reading of the line.
+TEST(Threads, AGoWaitingBehindASearchCountsItsTimeFromItsLine) {
+    EngineProcess engine;
+    ASSERT_TRUE(engine.sync(60000));
+    auto sent = SteadyClock::now();
+    engine.send("position startpos\ngo movetime 1000\ngo movetime 200");
+    ASSERT_FALSE(engine.read_until("bestmove", 30000).empty());
+    const int waited               = ms_since(sent);
+    std::vector<std::string> lines = engine.read_until("bestmove", 30000);
+    ASSERT_FALSE(lines.empty());
+    const std::string last = last_starting(lines, "info depth ");
+    ASSERT_FALSE(last.empty());
+    EXPECT_GE(info_field(last, "time"), waited - 100) << last;
+    EXPECT_LE(info_field(last, "nps"),
+              info_field(last, "nodes") * 1000 / std::max(1LL, info_field(last, "time")) + 1);
+}
+
+TEST(Threads, QuitWhileManyHelpersAreBuiltEndsTheProcessAtOnce) {
+    EngineProcess engine;
+    engine.send("setoption name Threads value 512");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    auto sent = SteadyClock::now();
+    engine.send("quit");
+    EXPECT_EQ(engine.wait_exit(20000), 0);
+    EXPECT_LE(ms_since(sent), 2000) << "the whole pool was built first";
+}
+
+// Every worker counts towards go nodes: the total reported stays near the limit, over it
+// only by what the main worker spends finishing a search of three plies or less (which it
+// never cuts short) and the quiescence searches below each worker's last nodes.
+TEST(Threads, GoNodesBindsEveryWorker) {
+    for (int threads : {4, 8}) {
+        for (int64_t limit : {10000, 100000}) {
+            EngineProcess engine;
+            engine.send("setoption name Threads value " + std::to_string(threads));
+            engine.send("position startpos moves d2d4 g8f6");
+            engine.send("go nodes " + std::to_string(limit));
+            std::vector<std::string> lines = engine.read_until("bestmove", 30000);
+            ASSERT_FALSE(lines.empty()) << threads;
+            const long long nodes = info_field(last_report(lines), "nodes");
+            EXPECT_LE(nodes, limit + 1500) << threads << " threads, limit " << limit;
+            EXPECT_GE(nodes, limit / 2) << threads << " threads, limit " << limit;
+        }
+    }
+}
+
+// One thread stops exactly where it always has, also after a pool was made and freed: the
+// pool's shared node budget is not left behind in the main worker.
+TEST(Threads, GoNodesOnOneThreadIsUntouchedByAnEarlierPool) {
+    auto reports = [](int earlier_threads) {
+        EngineProcess engine;
+        engine.send("setoption name Threads value " + std::to_string(earlier_threads));
+        engine.send("position startpos");
+        engine.send("go nodes 5000");
+        EXPECT_FALSE(engine.read_until("bestmove", 30000).empty());
+        engine.send("setoption name Threads value 1");
+        engine.send("ucinewgame");
+        engine.send("position startpos moves e2e4");
+        engine.send("go nodes 30000");
+        std::vector<std::string> lines = engine.read_until("bestmove", 30000);
+        std::vector<std::string> kept;
+        const std::regex timing(" (nps|time|hashfull) \\d+");
+        for (const std::string& line : lines)
+            if (starts_with(line, "info depth ") || starts_with(line, "bestmove"))
+                kept.push_back(std::regex_replace(line, timing, ""));
+        return kept;
+    };
+    const std::vector<std::string> alone = reports(1);
+    ASSERT_FALSE(alone.empty());
+    EXPECT_EQ(reports(4), alone);
 }
 
 TEST(Threads, QuitDuringASearchEndsTheProcessCleanly) {

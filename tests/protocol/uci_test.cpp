@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <set>
 #include <string>
 
@@ -238,6 +239,37 @@ TEST(UciProtocol, MalformedLinesLeaveTheEngineAnswering) {
     EXPECT_TRUE(out->empty());
     engine.close_input();
     EXPECT_EQ(engine.wait_exit(), 0);
+}
+
+// isready makes the game, its table and its worker, so that the first timed move does not
+// pay for them; the searches that follow are those of a game made by its first position or
+// by ucinewgame: the root ordering's generator runs on as before.
+TEST(UciProtocol, IsreadyMakesTheGameWithoutChangingTheSearches) {
+    auto transcript = [](const std::vector<std::string>& opening) {
+        EngineProcess engine;
+        for (const std::string& line : opening)
+            engine.send(line);
+        std::vector<std::string> kept;
+        const std::regex timing(" (nps|time|hashfull) \\d+");
+        struct Step {
+            const char* position;
+            bool new_game_after;
+        };
+        for (const Step& step : {Step{"startpos", false}, Step{"startpos moves e2e4 e7e5", true},
+                                 Step{"startpos moves d2d4", false}}) {
+            engine.send(std::string("position ") + step.position);
+            engine.send("go depth 7");
+            for (const std::string& line : engine.read_until("bestmove", 30000))
+                if (line.rfind("info depth ", 0) == 0 || line.rfind("bestmove", 0) == 0)
+                    kept.push_back(std::regex_replace(line, timing, ""));
+            if (step.new_game_after) engine.send("ucinewgame");
+        }
+        return kept;
+    };
+    const std::vector<std::string> plain = transcript({});
+    ASSERT_GT(plain.size(), 3u);
+    EXPECT_EQ(transcript({"isready"}), plain);
+    EXPECT_EQ(transcript({"uci", "isready", "ucinewgame", "isready"}), plain);
 }
 
 } // namespace
