@@ -144,9 +144,11 @@ bool line_reader_next(LineReader* reader, std::string* line) {
         std::unique_lock<std::mutex> hold(reader->lock);
         reader->changed.wait(hold, [reader] { return !reader->lines.empty() || reader->closed; });
         if (reader->lines.empty()) return false;
-        *line                 = std::move(reader->lines.front());
         reader->taken_read_us = reader->read_us.front();
-        queue_erase(reader, 0);
+        line->swap(reader->lines.front());
+        reader->queued_bytes -= line->size();
+        reader->lines.pop_front();
+        reader->read_us.pop_front();
         if (reader->lines.empty()) reader->dropping = false;
         room = queue_has_room_for_chunk(reader);
     }

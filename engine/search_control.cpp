@@ -83,6 +83,7 @@ int control_limit_reached(const SearchControl* control, const SearchWorker* work
 void search_control_begin(SearchControl* control, SearchWorker* worker) {
     control->time_test            = worker->clock.stop_test;
     control->saved_iteration_test = worker->clock.iteration_stop_test;
+    control->begun_us             = clock_us();
     control->stopped              = false;
     control->quit                 = false;
     control->deferred             = false;
@@ -130,7 +131,7 @@ int search_control_stop_test(SearchWorker* worker) {
     // the first one complete, but a clock's hard limit does not wait for it, nor does any
     // limit once the grace is over (only a position full of captures needs that long).
     if (worker->iterations_completed == 0 &&
-        clock_elapsed_ms(&worker->clock) < FIRST_ITERATION_GRACE_MS)
+        clock_us() - control->begun_us < FIRST_ITERATION_GRACE_MS * int64_t(1000))
         return control->time_test == clock_time_expired ? clock_time_expired(worker) : 0;
     if (control_limit_reached(control, worker)) return 1;
     return control->time_test ? control->time_test(worker) : 0;

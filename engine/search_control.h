@@ -29,7 +29,8 @@ struct SearchControl {
     bool stopped; // end the search now
     bool quit;    // quit arrived: no bestmove, the command loop ends
     StopTest saved_iteration_test;
-    uint64_t seen; // input arrivals the wait has looked at
+    uint64_t seen;    // input arrivals the wait has looked at
+    int64_t begun_us; // when the search began: a go that waited in line still gets its grace
 
     // The input thread's, under the reader's lock.
     bool deferred;       // a later go was kept: a stop after it is kept for that go too

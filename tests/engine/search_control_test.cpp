@@ -226,6 +226,7 @@ TEST_F(ControlFixture, FirstIterationHoldsOffStopNodesAndMovetimeButNotQuitOrThe
         control.node_limit = 10;
         begin();
         worker->clock.start_us -= int64_t(c.elapsed_ms) * 1000;
+        control.begun_us -= int64_t(c.elapsed_ms) * 1000;
         worker->nodes_visited        = c.nodes;
         worker->iterations_completed = 0;
         send(c.input);

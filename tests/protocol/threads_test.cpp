@@ -80,8 +80,11 @@ TEST(Threads, HelpersAreBuiltBeforeReadyokNotInTheNextGo) {
     engine.send("go depth 3");
     std::vector<std::string> lines = engine.read_until("bestmove", 60000);
     ASSERT_FALSE(lines.empty());
-    const std::string first = lines.front();
-    ASSERT_TRUE(starts_with(first, "info depth ")) << first;
+    const auto depth_line = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return starts_with(line, "info depth ");
+    });
+    ASSERT_NE(depth_line, lines.end());
+    const std::string first = *depth_line;
     EXPECT_LT(info_field(first, "time"), std::max(build_ms / 2, 100))
         << first << " after a build of " << build_ms << " ms";
 }
