@@ -166,13 +166,10 @@ Move first_legal_move(SearchWorker* worker) {
 
 // Only a legal reply is worth naming; generated forms are compared (captured field 0).
 bool ponder_is_legal(SearchWorker* worker, Move ponder) {
-    if (move_is_null(ponder)) return false;
-    MoveList list;
-    generate_all(&list, worker->game.current_board, worker->game.side_to_move);
-    Move wanted = move_generated(ponder);
-    for (int i = 0; i < list.count; ++i)
-        if (list.moves[i] == wanted) return move_is_legal(&worker->game, list.moves[i]);
-    return false;
+    if (move_is_null(ponder) || !make_move_if_legal(&worker->game, move_generated(ponder)))
+        return false;
+    take_back(&worker->game);
+    return true;
 }
 
 // The move the game continues with: the root's choice, or, if it played nothing, any

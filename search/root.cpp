@@ -38,7 +38,7 @@ struct RootSearch {
 // (table cuts count no position).
 constexpr int64_t HELPER_STOP_CHECK_INTERVAL = 256;
 
-// Steps 1 to 6 of the start: root fields, clock, table generation, cleared tables, counters.
+// The start: root fields, clock, table generation, cleared tables, counters.
 void start_root_search(SearchWorker* worker, RootSearch* rs) {
     worker->ponder_move      = NULL_MOVE;
     worker->root_side        = colour_index(worker->game.side_to_move);

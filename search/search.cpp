@@ -54,7 +54,7 @@ void cutoff_actions(SearchWorker* worker, const NodeContext& node, Move m, int32
     ++worker->branches_pruned;
 }
 
-// Step 6 helper: a node limit is compared at every node, so that go nodes ends where it
+// The time check's helper: a node limit is compared at every node, so that go nodes ends where it
 // was asked to (workers that share one claim more of it there); the main worker's first
 // iteration leaves it to the stop test, as every answer comes from a searched iteration.
 // The stop test runs at its interval.
@@ -77,7 +77,7 @@ struct MoveLoop {
     Move best_move;
 };
 
-// Step 16: the scores, from what the node took at its start, and the stable sort.
+// Move ordering: the scores, from what the node took at its start, and the stable sort.
 void order_moves(const SearchWorker* worker, const NodeOrdering& ordering, MoveLoop& loop) {
     score_node_moves(worker, ordering, &loop.list, loop.scores, loop.order);
     sort_move_indices(loop.scores, loop.order, loop.list.count);
@@ -187,30 +187,31 @@ LaterMove search_later_move(SearchWorker* worker, NodeContext& node, MoveLoop& l
     return take_score(worker, node, loop, m, s, upper) ? LaterMove::CUTOFF : LaterMove::NEXT;
 }
 
-// Steps 10 to 17 of node entry, the move loops and the end of the node.
+// The node past the table probe: its counting, null move, moves and evaluation, the move
+// loops and the end of the node.
 int32_t search_moves(SearchWorker* worker, NodeContext& node, Move hash_move, bool avoid_null) {
     const Board* board = worker->game.current_board;
 
-    // Step 10. Count the node.
+    // Count the node.
     ++worker->positions_evaluated;
 
-    // Step 11. The opponent's last move and the side's own move before it.
+    // The opponent's last move and the side's own move before it.
     const int n        = worker->game.ply_count;
     node.prev_in_check = n >= 1 && worker->game.board_history[n - 1].in_check;
     node.last          = n >= 2 ? move_generated(worker->game.move_history[n - 1]) : NULL_MOVE;
     node.earlier       = n >= 3 ? move_generated(worker->game.move_history[n - 2]) : NULL_MOVE;
 
-    // Step 12. Null move.
+    // Null move.
     NullMoveResult null_result = try_null_move(worker, node, avoid_null);
     if (null_result.cutoff) return null_result.score;
     node.mate_threat    = null_result.mate_threat;
     node.node_extension = null_result.extension;
 
-    // Steps 14 and 16, ahead of step 13: the moves and their order do not depend on the
-    // evaluation, and with the first move known its child's table entry can arrive while
-    // the evaluation runs. Step 14 generates, step 16 scores and sorts; when the hash move
-    // is sure to come first, the scoring waits until it has failed to cut (most often it
-    // cuts), scoring from what the node took now.
+    // Move generation and move ordering, ahead of the static evaluation: the moves and their
+    // order do not depend on it, and with the first move known its child's table entry can
+    // arrive while the evaluation runs. When the hash move is sure to come first, the scoring
+    // waits until it has failed to cut (most often it cuts), scoring from what the node took
+    // now.
     MoveLoop loop;
     generate_all(&loop.list, board, worker->game.side_to_move);
     const NodeOrdering ordering =
@@ -224,16 +225,16 @@ int32_t search_moves(SearchWorker* worker, NodeContext& node, Move hash_move, bo
         loop.order[0] = hash_index;
     prefetch_child(worker, loop, 0);
 
-    // Step 13. Static evaluation.
+    // Static evaluation.
     node.static_eval = evaluate(&worker->eval, worker->game.side_to_move, node.alpha, node.beta);
 
-    // Step 14's end: no move means mate or stalemate.
+    // No move means mate or stalemate.
     if (loop.list.count == 0) return node.in_check ? -MATE_SCORE : 0;
 
-    // Step 15. Futility permission.
+    // Futility permission.
     node.futility_allowed = futility_permitted(node);
 
-    // Step 17. Check extension.
+    // Check extension.
     if (node.in_check) node.node_extension += ONE_PLY;
 
     loop.legal     = loop.list.count;
@@ -273,25 +274,25 @@ int32_t search(SearchWorker* worker, int horizon, int depth, int32_t alpha, int3
     const uint64_t key = board->hash_key;
     TransTable* table  = worker->trans_table;
 
-    // Step 1. Prefetch the table's home entry, and at a null-window node that may pass the
+    // Prefetch the table's home entry, and at a null-window node that may pass the
     // entry of the null move's child too: its probe follows within a few hundred
     // instructions, too soon for a fetch issued only when the pass is made.
     tt_prefetch(table, key);
     if (depth >= ONE_PLY && beta - alpha == 1 && !board->in_check)
         tt_prefetch(table, key ^ side_key);
 
-    // Step 2. Ply and empty line.
+    // Ply and empty line.
     const int q          = (horizon - depth) / ONE_PLY;
     const int p          = q + 1;
     worker->pv_tt_cut[p] = 0;
     worker->pv_length[p] = p;
     if (p > worker->seldepth_reached) worker->seldepth_reached = p;
 
-    // Step 3. Draws by the fifty-move rule, repetition and material.
+    // Draws by the fifty-move rule, repetition and material.
     const int fifty = worker->game.halfmove_clock[worker->game.ply_count];
     if (fifty > 99 || repeats_in_line(worker, key) || insufficient_material(board)) return 0;
 
-    // Step 4. Mate-distance bounds, then mate bounds one step outward.
+    // Mate-distance bounds, then mate bounds one step outward.
     const bool pv_node = beta - alpha > 1;
     if (alpha < q - MATE_SCORE) alpha = q - MATE_SCORE;
     if (beta > MATE_SCORE - q) beta = MATE_SCORE + 1 - q;
@@ -301,15 +302,15 @@ int32_t search(SearchWorker* worker, int horizon, int depth, int32_t alpha, int3
     if (alpha > MATE_BOUND) alpha += 1;
     if (beta > MATE_BOUND) beta += 1;
 
-    // Step 5. Depth limit.
+    // Depth limit.
     if (horizon - depth >= 60 * ONE_PLY)
         return evaluate(&worker->eval, worker->game.side_to_move, alpha, beta);
 
-    // Step 6. Time check.
+    // Time check.
     time_check(worker);
     if (abort_unwinds(worker, horizon)) return 0;
 
-    // Step 7. Table probe: a deep enough entry may cut; any entry offers its move.
+    // Table probe: a deep enough entry may cut; any entry offers its move.
     Move hash_move  = NULL_MOVE;
     bool avoid_null = false;
     TransEntry e;
@@ -331,11 +332,11 @@ int32_t search(SearchWorker* worker, int horizon, int depth, int32_t alpha, int3
         }
     }
 
-    // Step 8. Horizon: the quiescence search takes over.
+    // Horizon: the quiescence search takes over.
     const bool in_check = board->in_check;
     if (depth < ONE_PLY && !in_check) return quiesce(worker, 0, alpha, beta);
 
-    // Step 9. Internal iterative deepening finds a move to try first.
+    // Internal iterative deepening finds a move to try first.
     if (depth > 4 * ONE_PLY && move_is_null(hash_move)) {
         int d                          = depth / 2 + ONE_PLY;
         ply_slot(worker->best_move, p) = NULL_MOVE;

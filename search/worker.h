@@ -67,7 +67,7 @@ struct SearchWorker {
     Move best_move[SEARCH_PLIES];
     Move countermove[64 * 64 * 2];
     Move followup[64 * 64 * 2];
-    int32_t order_bias[2][6][64];
+    int32_t order_bias[2][6][64]; // the history table: [colour][piece index][target square]
     Colour root_side;
     int32_t root_ply_count;
     Move ponder_move;
@@ -77,7 +77,8 @@ struct SearchWorker {
     // (64-bit: long analysis runs past 2^31 nodes). The node count is read by the main
     // worker too, relaxed: count_node stores without a locked instruction.
     std::atomic<int64_t> nodes_visited;
-    int64_t positions_evaluated;
+    int64_t positions_evaluated; // expanded nodes: node searches past the draw and table tests,
+                                 // and quiescence nodes past stand pat; it paces the stop test
     int64_t tt_hits;
     int64_t branches_pruned;
     int abort_flag;

@@ -113,7 +113,7 @@ TEST_F(BudgetFixture, OverheadComesOffTheClockBeforeTheBudget) {
     const Case cases[] = {
         {{60000, 100, 0, 30, 0}, 0, 3050, 60000},
         {{60000, 100, 0, 30, 0}, 50, 3047, 59950},
-        // The bullet move that used to get no search: a real, if short, budget.
+        // A bullet clock with a small increment: a real, if short, budget.
         {{800, 10, 0, 5, 0}, 50, 42, 750},
         {{800, 10, 0, 5, 0}, 0, 45, 800},
         // Three quarters of a large increment would be far more than the clock holds.

@@ -112,9 +112,9 @@ TEST(ReportedLines, BestmoveAndPonderAreTheHeadOfTheLastBestLine) {
     }
 }
 
-// Once the table holds earlier work, a table cut at the head of the line used to end it
-// after one move, at every depth. The lines now run on from the table, legal to the end;
-// none of these positions is near a mate or a draw, so none stops at one move.
+// Once the table holds earlier work, a table cut near the head of a line would end it after
+// one move; the lines run on from the table, legal to the end. None of these positions is
+// near a mate or a draw, so none stops at one move.
 TEST(ReportedLines, LinesRunOnFromTheTableAfterEarlierWork) {
     const std::string opening = "e2e4 e7e5 g1f3 b8c6 f1b5 a7a6";
     struct Search {

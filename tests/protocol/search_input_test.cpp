@@ -139,8 +139,8 @@ TEST(SearchInput, ClockBindsEveryGoThatCarriesIt) {
                     .count(parse_bestmove(lines.back()).best));
 }
 
-// The bullet move that used to be played unsearched: with a short clock, a small increment
-// and the default overhead, the move comes from a completed search.
+// A bullet move is searched: with a short clock, a small increment and the default
+// overhead, the move comes from a completed search.
 TEST(SearchInput, ShortTimedSearchesStillSearch) {
     for (const char* go : {"go wtime 800 btime 800 winc 10 binc 10", "go movetime 40",
                            "go wtime 100 btime 100 winc 1000 binc 1000"}) {
