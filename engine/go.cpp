@@ -152,8 +152,8 @@ int match_searchmoves(SearchWorker* worker, const std::vector<std::string>& text
 
 // A search that a clock or a move time limits (also from a ponderhit on).
 bool timed_search(const SearchWorker* worker, const SearchControl& control) {
-    if (control.pondering) return control.hit_time_test || control.hit_fixed_move_time;
-    return worker->clock.stop_test || worker->clock.time->fixed_move_time;
+    if (control.pondering) return control.hit_mode != TimeMode::NONE || control.hit_fixed_move_time;
+    return worker->clock.time->mode != TimeMode::NONE || worker->clock.time->fixed_move_time;
 }
 
 Move first_legal_move(SearchWorker* worker) {
@@ -252,7 +252,7 @@ void go_parameters(SearchWorker* worker, const GoLimits& limits, int* depth_limi
     // The line's time mode waits for the ponderhit; until then only stop ends the search.
     control->pondering = limits.ponder;
     if (control->pondering) {
-        control->hit_time_test       = worker->clock.stop_test;
+        control->hit_mode            = worker->clock.time->mode;
         control->hit_fixed_move_time = worker->clock.time->fixed_move_time;
         clear_stop_test(worker);
         worker->clock.time->fixed_move_time = 0;

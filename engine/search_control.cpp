@@ -17,11 +17,11 @@ void ponderhit(SearchControl* control, SearchWorker* worker) {
     if (!control->pondering) return;
     control->pondering                  = false;
     control->until_stop                 = control->infinite;
-    control->time_test                  = control->hit_time_test;
+    worker->clock.time->mode            = control->hit_mode;
     worker->clock.time->fixed_move_time = control->hit_fixed_move_time;
     worker->clock.extra_time            = 0;
     clock_start(&worker->clock);
-    if (control->time_test && control->time_test(worker)) control->stopped = true;
+    if (time_expired(worker)) control->stopped = true;
 }
 
 void request(std::atomic<bool>* flag) { flag->store(true, std::memory_order_relaxed); }
@@ -81,18 +81,16 @@ int control_limit_reached(const SearchControl* control, const SearchWorker* work
 } // namespace
 
 void search_control_begin(SearchControl* control, SearchWorker* worker) {
-    control->time_test            = worker->clock.stop_test;
-    control->saved_iteration_test = worker->clock.iteration_stop_test;
-    control->begun_us             = clock_us();
-    control->stopped              = false;
-    control->quit                 = false;
-    control->deferred             = false;
-    control->done_watching        = false;
-    control->waits_for_stop       = control->until_stop;
+    control->begun_us       = clock_us();
+    control->stopped        = false;
+    control->quit           = false;
+    control->deferred       = false;
+    control->done_watching  = false;
+    control->waits_for_stop = control->until_stop;
     control->stop_request.store(false);
     control->ponderhit_request.store(false);
     control->quit_request.store(false);
-    worker->clock.time->control       = control;
+    worker->clock.supervisor          = control;
     worker->clock.stop_test           = search_control_stop_test;
     worker->clock.iteration_stop_test = search_control_iteration_test;
     if (control->input)
@@ -100,11 +98,12 @@ void search_control_begin(SearchControl* control, SearchWorker* worker) {
 }
 
 void search_control_end(SearchControl* control, SearchWorker* worker) {
-    if (worker->clock.time->control != control) return;
+    if (worker->clock.supervisor != control) return;
     if (control->input) line_reader_unwatch(control->input);
-    worker->clock.stop_test           = control->time_test;
-    worker->clock.iteration_stop_test = control->saved_iteration_test;
-    worker->clock.time->control       = nullptr;
+    // The time mode's own test again, as the mode setters leave it.
+    worker->clock.stop_test = worker->clock.time->mode == TimeMode::NONE ? nullptr : time_expired;
+    worker->clock.iteration_stop_test = nullptr;
+    worker->clock.supervisor          = nullptr;
 }
 
 void search_control_poll(SearchControl* control, SearchWorker* worker) {
@@ -124,7 +123,7 @@ void search_control_wait(SearchControl* control, SearchWorker* worker) {
 }
 
 int search_control_stop_test(SearchWorker* worker) {
-    SearchControl* control = worker->clock.time->control;
+    auto* control = static_cast<SearchControl*>(worker->clock.supervisor);
     search_control_poll(control, worker);
     if (control->quit) return 1;
     // Every answer comes from a searched iteration: stop, a node limit and a movetime let
@@ -132,13 +131,13 @@ int search_control_stop_test(SearchWorker* worker) {
     // limit once the grace is over (only a position full of captures needs that long).
     if (worker->iterations_completed == 0 &&
         clock_us() - control->begun_us < FIRST_ITERATION_GRACE_MS * int64_t(1000))
-        return control->time_test == clock_time_expired ? clock_time_expired(worker) : 0;
+        return worker->clock.time->mode == TimeMode::CLOCK ? time_expired(worker) : 0;
     if (control_limit_reached(control, worker)) return 1;
-    return control->time_test ? control->time_test(worker) : 0;
+    return time_expired(worker);
 }
 
 int search_control_iteration_test(SearchWorker* worker) {
-    SearchControl* control = worker->clock.time->control;
+    auto* control = static_cast<SearchControl*>(worker->clock.supervisor);
     search_control_poll(control, worker);
     return control_limit_reached(control, worker);
 }

@@ -18,17 +18,15 @@ struct UciSession;
 struct SearchControl {
     UciSession* session;
     LineReader* input;
-    StopTest time_test; // the time mode's own stop test; none = no time limit
     int64_t node_limit; // stop once nodes_visited reaches it
     bool infinite;      // go infinite: only stop ends it
     bool pondering;     // go ponder before its ponderhit
     bool until_stop;    // the bestmove waits for stop (or ponderhit when pondering)
     // The time mode of the go ponder line, which applies from the ponderhit on.
-    StopTest hit_time_test;
+    TimeMode hit_mode;
     int32_t hit_fixed_move_time;
-    bool stopped; // end the search now
-    bool quit;    // quit arrived: no bestmove, the command loop ends
-    StopTest saved_iteration_test;
+    bool stopped;     // end the search now
+    bool quit;        // quit arrived: no bestmove, the command loop ends
     uint64_t seen;    // input arrivals the wait has looked at
     int64_t begun_us; // when the search began: a go that waited in line still gets its grace
 
@@ -42,9 +40,9 @@ struct SearchControl {
     std::atomic<bool> quit_request;
 };
 
-// Installs the control's stop tests in the main worker (the time mode moves aside into
-// `time_test`) and starts watching the input; the main worker must not be replaced until
-// search_control_end.
+// Installs the control's stop tests in the main worker (they apply the time mode, which
+// stays in the worker's limits) and starts watching the input; the main worker must not be
+// replaced until search_control_end, which puts the time mode's own test back.
 void search_control_begin(SearchControl* control, SearchWorker* worker);
 void search_control_end(SearchControl* control, SearchWorker* worker);
 // Takes up what the input thread has flagged, without waiting.

@@ -3,21 +3,25 @@
 
 #include <algorithm>
 
-#include "engine/search_control.h"
 #include "search/search.h"
 #include "search/worker.h"
 
 void set_fixed_move_time(SearchWorker* worker, int32_t ms) {
-    worker->clock.stop_test             = fixed_time_expired;
+    worker->clock.stop_test             = time_expired;
+    worker->clock.time->mode            = TimeMode::MOVE_TIME;
     worker->clock.time->fixed_move_time = ms;
 }
 
 void set_clock_mode(SearchWorker* worker) {
-    worker->clock.stop_test             = clock_time_expired;
+    worker->clock.stop_test             = time_expired;
+    worker->clock.time->mode            = TimeMode::CLOCK;
     worker->clock.time->fixed_move_time = 0;
 }
 
-void clear_stop_test(SearchWorker* worker) { worker->clock.stop_test = nullptr; }
+void clear_stop_test(SearchWorker* worker) {
+    worker->clock.stop_test  = nullptr;
+    worker->clock.time->mode = TimeMode::NONE;
+}
 
 int64_t usable_clock_ms(int64_t remaining, int64_t overhead) {
     if (remaining <= 0) return 0;
@@ -99,15 +103,20 @@ int deadline_passed(SearchWorker* worker, int32_t deadline) {
 
 } // namespace
 
-int fixed_time_expired(SearchWorker* worker) {
-    return deadline_passed(worker, time_limit_ms(worker));
-}
-
-// The first iteration runs on to the hard limit, so that a short budget still yields a
-// searched move; later ones stop at the budget.
-int clock_time_expired(SearchWorker* worker) {
-    bool first = worker->iterations_completed == 0;
-    return deadline_passed(worker, first ? time_limit_ms(worker) : time_budget_ms(worker));
+// On a clock the first iteration runs on to the hard limit, so that a short budget still
+// yields a searched move; later ones stop at the budget.
+int time_expired(SearchWorker* worker) {
+    switch (worker->clock.time->mode) {
+    case TimeMode::MOVE_TIME:
+        return deadline_passed(worker, time_limit_ms(worker));
+    case TimeMode::CLOCK: {
+        const bool first = worker->iterations_completed == 0;
+        return deadline_passed(worker, first ? time_limit_ms(worker) : time_budget_ms(worker));
+    }
+    case TimeMode::NONE:
+        break;
+    }
+    return 0;
 }
 
 namespace {
@@ -132,19 +141,18 @@ void time_control_attach(TimeControl* time, SearchWorker* worker) {
     worker->clock.fail_low_time = fail_low_time;
 }
 
-StopTest time_mode_test(const SearchWorker* worker) {
-    return worker->clock.time->control ? worker->clock.time->control->time_test
-                                       : worker->clock.stop_test;
-}
-
 namespace {
 
 // The move's time in the selected mode: the movetime cap, or the clock's share capped by it.
 int32_t mode_time_ms(const SearchWorker* worker, int64_t (*clock_share)(const SearchWorker*)) {
-    StopTest mode = time_mode_test(worker);
-    if (mode == fixed_time_expired) return clamp_int32(move_time_cap(worker));
-    if (mode == clock_time_expired)
+    switch (worker->clock.time->mode) {
+    case TimeMode::MOVE_TIME:
+        return clamp_int32(move_time_cap(worker));
+    case TimeMode::CLOCK:
         return clamp_int32(std::min(clock_share(worker), move_time_cap(worker)));
+    case TimeMode::NONE:
+        break;
+    }
     return INT32_MAX;
 }
 

@@ -6,30 +6,7 @@
 #include "board/board.h"
 #include "search/search_clock.h"
 
-struct SearchControl;
 struct SearchWorker;
-
-// The limits of the go being searched: the clocks of its line, its movetime and the
-// session's Move Overhead. The main worker's clock points here; its stop_test is the time
-// mode.
-struct TimeControl {
-    int32_t white_time, black_time;
-    int32_t white_increment, black_increment;
-    int32_t fixed_move_time;
-    int32_t moves_to_go;
-    int32_t move_overhead_ms; // taken off the clock before every fixed-time and clock budget
-    // While go supervises a search, the clock's stop_test is the supervisor's (input, node
-    // limit) and the time mode's own test waits in the control record; none otherwise.
-    SearchControl* control;
-};
-
-// The clock fields of one colour.
-inline int32_t time_left(const TimeControl* time, Colour colour) {
-    return colour == BLACK ? time->black_time : time->white_time;
-}
-inline int32_t time_increment(const TimeControl* time, Colour colour) {
-    return colour == BLACK ? time->black_increment : time->white_increment;
-}
 
 // Limits of a session that has seen no go yet.
 TimeControl time_control_start();
@@ -41,14 +18,16 @@ void time_control_attach(TimeControl* time, SearchWorker* worker);
 // comes off the clock before any budget is planned.
 constexpr int32_t MOVE_OVERHEAD_MS = 50;
 
-// Fixed time: a movetime (or the default of a bare go). Clock mode: the clocks of the go
-// line, with fixed_move_time a movetime that caps the move (0 = none).
+// The time modes, each with the stop test that goes with it (none for NONE). MOVE_TIME: a
+// movetime of ms. CLOCK: the clocks of the go line, with fixed_move_time a movetime that
+// caps the move (0 = none).
 void set_fixed_move_time(SearchWorker* worker, int32_t ms);
 void set_clock_mode(SearchWorker* worker);
 void clear_stop_test(SearchWorker* worker);
 
-int fixed_time_expired(SearchWorker* worker);
-int clock_time_expired(SearchWorker* worker);
+// The stop test of the time mode: the movetime's aim, or in clock mode the hard limit during
+// the first iteration and the budget after it; 0 in NONE.
+int time_expired(SearchWorker* worker);
 
 // Sudden death (no increment, no moves to go): a move plans on at most 1/SHARE of the
 // usable clock, so that the clock shrinks geometrically and keeps a reserve however long the
@@ -60,8 +39,6 @@ constexpr int64_t SUDDEN_DEATH_SHARE          = 50;
 constexpr int64_t SUDDEN_DEATH_LIMIT_SHARE    = 10;
 constexpr int64_t SUDDEN_DEATH_LEAST_LIMIT_MS = 10;
 
-// The stop test of the selected time mode, also while a supervisor stands in stop_test.
-StopTest time_mode_test(const SearchWorker* worker);
 // The planned time of the move: the root starts no iteration after half of it, and a search
 // past its first iteration stops at it.
 int32_t time_budget_ms(SearchWorker* worker);

@@ -1,14 +1,39 @@
-// The search's view of the engine's clock and stop flag. engine/ (time_control,
-// search_control, pool) fills in the tests; the search calls them at its stop points and
-// reads the times for its reports.
+// The search's view of the engine's clock and stop flag: the limits of the go and its time
+// mode, which the search reads, and the tests engine/ (time_control, search_control, pool)
+// fills in; the search calls them at its stop points and reads the times for its reports.
 #pragma once
 
 #include <cstdint>
 
+#include "board/board.h"
+
 struct SearchWorker;
-struct TimeControl; // the engine's limits and time mode, read only by the calls below
 
 using StopTest = int (*)(SearchWorker* worker);
+
+// How the time of a search is limited: not at all (infinite, depth, mate, nodes, ponder
+// before its ponderhit), by a movetime (or the default of a bare go), or by the clocks of the
+// go line (a movetime then caps the move).
+enum class TimeMode : uint8_t { NONE, MOVE_TIME, CLOCK };
+
+// The limits of the go being searched: the clocks of its line, its movetime and the
+// session's Move Overhead. The main worker's clock points here.
+struct TimeControl {
+    int32_t white_time, black_time;
+    int32_t white_increment, black_increment;
+    int32_t fixed_move_time; // a movetime, the budget in MOVE_TIME and a cap in CLOCK; 0 = none
+    int32_t moves_to_go;
+    int32_t move_overhead_ms; // taken off the clock before every fixed-time and clock budget
+    TimeMode mode;
+};
+
+// The clock fields of one colour.
+inline int32_t time_left(const TimeControl* time, Colour colour) {
+    return colour == BLACK ? time->black_time : time->white_time;
+}
+inline int32_t time_increment(const TimeControl* time, Colour colour) {
+    return colour == BLACK ? time->black_increment : time->white_increment;
+}
 
 struct SearchClock {
     int64_t start_us;             // the budget counts from here; a ponderhit restarts it
@@ -20,6 +45,7 @@ struct SearchClock {
     int32_t (*budget_ms)(SearchWorker* worker);     // the move's planned time; none = unlimited
     int32_t (*fail_low_time)(SearchWorker* worker); // extra_time after a fail low of the best move
     TimeControl* time;                              // none outside the engine's searches
+    void* supervisor; // what the engine's stop tests work with while it supervises a search
 };
 
 // A monotonic clock in microseconds; only its differences mean anything.

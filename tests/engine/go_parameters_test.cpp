@@ -19,8 +19,8 @@ struct ClockedWorker {
 
 enum Mode { FIXED, CLOCK, NONE };
 
-Mode mode_of(StopTest test) {
-    return test == fixed_time_expired ? FIXED : test == clock_time_expired ? CLOCK : NONE;
+Mode mode_of(TimeMode mode) {
+    return mode == TimeMode::MOVE_TIME ? FIXED : mode == TimeMode::CLOCK ? CLOCK : NONE;
 }
 
 struct GoCase {
@@ -89,14 +89,14 @@ TEST(GoParameters, TimeModeAndLimits) {
         int depth_limit       = 0;
         std::string line      = c.line;
         go_parameters(&worker, go_limits(split_tokens(line)), &depth_limit, &control);
-        EXPECT_EQ(mode_of(worker.clock.stop_test), c.mode) << c.line;
+        EXPECT_EQ(mode_of(time.mode), c.mode) << c.line;
         EXPECT_EQ(time.fixed_move_time, c.fixed_move_time) << c.line;
         EXPECT_EQ(depth_limit, c.depth_limit) << c.line;
         EXPECT_EQ(control.node_limit, c.node_limit) << c.line;
         EXPECT_EQ(control.until_stop, c.until_stop) << c.line;
         EXPECT_EQ(control.pondering, c.pondering) << c.line;
         if (c.pondering) {
-            EXPECT_EQ(mode_of(control.hit_time_test), c.hit_mode) << c.line;
+            EXPECT_EQ(mode_of(control.hit_mode), c.hit_mode) << c.line;
             EXPECT_EQ(control.hit_fixed_move_time, c.hit_fixed_move_time) << c.line;
         }
     }
@@ -143,7 +143,7 @@ TEST(GoParameters, ClockWords) {
         int depth_limit       = 0;
         std::string line      = c.line;
         go_parameters(&worker, go_limits(split_tokens(line)), &depth_limit, &control);
-        EXPECT_EQ(mode_of(worker.clock.stop_test), c.mode) << c.line;
+        EXPECT_EQ(mode_of(time.mode), c.mode) << c.line;
         EXPECT_EQ(time.white_time, c.white_time) << c.line;
         EXPECT_EQ(time.black_time, c.black_time) << c.line;
         EXPECT_EQ(time.fixed_move_time, c.fixed_move_time) << c.line;
@@ -180,7 +180,7 @@ TEST(GoParameters, BudgetUnderSupervision) {
         EXPECT_EQ(worker.clock.stop_test, search_control_stop_test) << c.line;
         EXPECT_EQ(time_budget_ms(&worker), c.budget) << c.line;
         search_control_end(&control, &worker);
-        EXPECT_EQ(time.control, nullptr);
+        EXPECT_EQ(worker.clock.supervisor, nullptr);
     }
 }
 
@@ -201,7 +201,7 @@ TEST(GoParameters, EveryGoStartsFresh) {
     EXPECT_EQ(time.white_increment, 0);
     EXPECT_EQ(time.black_increment, 0);
     EXPECT_EQ(time.moves_to_go, 0);
-    EXPECT_EQ(mode_of(worker.clock.stop_test), CLOCK);
+    EXPECT_EQ(mode_of(time.mode), CLOCK);
     // Black to move has no clock of this go: nothing to plan with.
     worker.root_side = BLACK;
     EXPECT_EQ(time_budget_ms(&worker), 0);

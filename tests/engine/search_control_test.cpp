@@ -122,7 +122,7 @@ TEST_F(ControlFixture, StopBehindKeptGosEndsEachOfThem) {
 
 TEST_F(ControlFixture, PonderhitSwitchesToTheClockOfTheGoLine) {
     control.pondering = control.until_stop = true;
-    control.hit_time_test                  = fixed_time_expired;
+    control.hit_mode                       = TimeMode::MOVE_TIME;
     control.hit_fixed_move_time            = 1000;
     worker->clock.extra_time               = 7000;
     begin();
@@ -134,7 +134,7 @@ TEST_F(ControlFixture, PonderhitSwitchesToTheClockOfTheGoLine) {
     EXPECT_FALSE(control.pondering);
     EXPECT_FALSE(control.until_stop);
     EXPECT_FALSE(control.stopped);
-    EXPECT_EQ(control.time_test, fixed_time_expired);
+    EXPECT_EQ(worker->clock.time->mode, TimeMode::MOVE_TIME);
     EXPECT_EQ(time_budget_ms(worker), 1000);
     EXPECT_LT(clock_elapsed_ms(&worker->clock), 1000); // counted from the ponderhit
     EXPECT_EQ(worker->clock.extra_time, 0);
@@ -145,13 +145,13 @@ TEST_F(ControlFixture, PonderhitSwitchesToTheClockOfTheGoLine) {
     control.stopped = false;
     send("ponderhit\n");
     poll();
-    EXPECT_EQ(control.time_test, fixed_time_expired);
+    EXPECT_EQ(worker->clock.time->mode, TimeMode::MOVE_TIME);
     EXPECT_TRUE(kept().empty());
 }
 
 TEST_F(ControlFixture, PonderhitWithItsBudgetUsedUpStopsAtOnce) {
     control.pondering = control.until_stop = true;
-    control.hit_time_test                  = clock_time_expired;
+    control.hit_mode                       = TimeMode::CLOCK;
     worker->clock.time->white_time         = -20; // the GUI's clock is already past zero
     begin();
     send("ponderhit\n");
@@ -187,7 +187,7 @@ TEST_F(ControlFixture, WaitAnswersIsreadyUntilStop) {
     search_control_end(&control, worker);
     reader.lines.clear();
     control.pondering = control.until_stop = true;
-    control.hit_time_test                  = nullptr;
+    control.hit_mode                       = TimeMode::NONE;
     begin();
     send("ponderhit\n");
     search_control_wait(&control, worker);
@@ -254,7 +254,7 @@ TEST_F(ControlFixture, NodeLimitAndTimeMode) {
     EXPECT_EQ(worker->clock.stop_test(worker), 1);
     EXPECT_EQ(worker->clock.iteration_stop_test(worker), 0);
     search_control_end(&control, worker);
-    EXPECT_EQ(worker->clock.stop_test, fixed_time_expired);
+    EXPECT_EQ(worker->clock.stop_test, time_expired);
     EXPECT_EQ(worker->clock.iteration_stop_test, nullptr);
 }
 

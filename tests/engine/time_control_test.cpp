@@ -181,19 +181,19 @@ TEST_F(BudgetFixture, StopTestHoldsTheFirstIterationOnlyToTheLimit) {
     clock_start(&worker->clock);
     worker->clock.start_us -= 300000;
     worker->iterations_completed = 0;
-    EXPECT_EQ(clock_time_expired(worker), 0);
+    EXPECT_EQ(time_expired(worker), 0);
     worker->iterations_completed = 1;
-    EXPECT_EQ(clock_time_expired(worker), 1);
+    EXPECT_EQ(time_expired(worker), 1);
     worker->iterations_completed = 0;
     worker->clock.start_us -= 650000; // 950 ms gone
-    EXPECT_EQ(clock_time_expired(worker), 1);
+    EXPECT_EQ(time_expired(worker), 1);
     // A movetime holds every iteration to its aim.
     set_fixed_move_time(worker, 100);
     clock_start(&worker->clock);
     worker->clock.start_us -= 40000;
-    EXPECT_EQ(fixed_time_expired(worker), 0);
+    EXPECT_EQ(time_expired(worker), 0);
     worker->clock.start_us -= 10000;
-    EXPECT_EQ(fixed_time_expired(worker), 1);
+    EXPECT_EQ(time_expired(worker), 1);
 }
 
 TEST(StopCheckCadence, NarrowsAsTheDeadlineNears) {
@@ -216,10 +216,10 @@ TEST(StopCheckCadence, NarrowsAsTheDeadlineNears) {
 TEST_F(BudgetFixture, StopTestSetsTheCadenceFromTheTimeLeft) {
     set_fixed_move_time(worker, 1000);
     clock_start(&worker->clock);
-    EXPECT_EQ(fixed_time_expired(worker), 0);
+    EXPECT_EQ(time_expired(worker), 0);
     EXPECT_EQ(worker->stop_check_interval, STOP_CHECK_INTERVAL);
     worker->clock.start_us -= 990000; // 10 ms left
-    EXPECT_EQ(fixed_time_expired(worker), 0);
+    EXPECT_EQ(time_expired(worker), 0);
     EXPECT_LE(worker->stop_check_interval, stop_check_interval(10));
     EXPECT_GE(worker->stop_check_interval, stop_check_interval(0));
 }
