@@ -6,6 +6,29 @@
 
 namespace {
 
+// What every key update reads of a move: the piece that moves and its two squares.
+struct MovedPiece {
+    Colour colour;
+    int index; // 0 pawn to 5 king
+    int from, to;
+};
+
+inline MovedPiece moved_piece(Move move) {
+    return {move_colour(move), __builtin_ctz(unsigned(move_piece(move))), move_from(move),
+            move_to(move)};
+}
+
+// The piece off its square and onto the target.
+inline uint64_t piece_move_key(const MovedPiece& moved) {
+    return piece_keys[moved.colour][moved.index][moved.from] ^
+           piece_keys[moved.colour][moved.index][moved.to];
+}
+
+// The side to move changes and the en-passant square of the old board gives way to the move's.
+inline uint64_t turn_key(const Board* old, Move move) {
+    return side_key ^ ep_keys[move_ep_after(move)] ^ ep_keys[old->ep_square & 63];
+}
+
 // Takes the captured piece off the copy; returns its piece code (0 when the square is empty)
 // and adds its key to the deltas. Reads the untouched previous Board.
 inline uint32_t remove_victim(const Board* old, Board* b, int square, uint64_t& key,
@@ -79,22 +102,22 @@ inline void play_plain_move(const Board* old, Board* b, uint32_t word0, uint32_t
                             Record record) {
     *b = *old;
 
-    const Colour c = Colour((word0 >> 7) & 1);
-    const int p    = __builtin_ctz(word0 & 0x3F);
-    const int from = (word0 >> 8) & 0xFF, to = (word0 >> 16) & 0xFF;
+    const Move move        = {word0, word1};
+    const MovedPiece moved = moved_piece(move);
+    const Colour c         = moved.colour;
+    const int p = moved.index, from = moved.from, to = moved.to;
     // Fields read back come from the previous Board, not the fresh copy, so no load waits
     // for the copy's stores.
-    const uint64_t move_key = piece_keys[c][p][from] ^ piece_keys[c][p][to];
-    const int ep            = (word1 >> 24) & 0x3F;
-    const uint64_t hash =
-        old->hash_key ^ move_key ^ side_key ^ ep_keys[ep] ^ ep_keys[old->ep_square & 63];
-    const Bitboard squares = square_bit[from] | square_bit[to];
-    b->piece_bb[p]         = old->piece_bb[p] ^ squares;
-    b->colour_bb[c]        = old->colour_bb[c] ^ squares;
-    b->unmoved             = old->unmoved & ~squares;
-    b->ep_square           = uint8_t(ep);
-    b->hash_key            = hash;
-    b->pawn_key            = old->pawn_key ^ (p == PAWN_INDEX ? move_key : 0);
+    const uint64_t move_key = piece_move_key(moved);
+    const int ep            = move_ep_after(move);
+    const uint64_t hash     = old->hash_key ^ move_key ^ turn_key(old, move);
+    const Bitboard squares  = square_bit[from] | square_bit[to];
+    b->piece_bb[p]          = old->piece_bb[p] ^ squares;
+    b->colour_bb[c]         = old->colour_bb[c] ^ squares;
+    b->unmoved              = old->unmoved & ~squares;
+    b->ep_square            = uint8_t(ep);
+    b->hash_key             = hash;
+    b->pawn_key             = old->pawn_key ^ (p == PAWN_INDEX ? move_key : 0);
     record(word1, hash, word0 & PAWN);
 
     // Check flag of the side now to move: see play_special_move.
@@ -121,15 +144,17 @@ template <typename Record>
                                                 uint32_t word1, Record record) {
     *b = *old;
 
-    Colour c = Colour((word0 >> 7) & 1);
-    int p    = __builtin_ctz(word0 & 0x3F);
-    int from = (word0 >> 8) & 0xFF, to = (word0 >> 16) & 0xFF;
+    const Move move        = {word0, word1};
+    const MovedPiece moved = moved_piece(move);
+    const Colour c         = moved.colour;
+    const int p = moved.index, from = moved.from, to = moved.to;
     // Key changes gather in locals.
-    uint64_t move_key = piece_keys[c][p][from] ^ piece_keys[c][p][to];
+    uint64_t move_key = piece_move_key(moved);
     uint64_t pawn_key = p == PAWN_INDEX ? move_key : 0;
-    int ep            = (word1 >> 24) & 0x3F;
-    uint64_t key      = move_key ^ side_key ^ ep_keys[ep] ^ ep_keys[old->ep_square & 63];
-    if (word1 & CAPTURE_FLAG) word1 |= remove_victim(old, b, word0 >> 24, key, pawn_key) << 16;
+    int ep            = move_ep_after(move);
+    uint64_t key      = move_key ^ turn_key(old, move);
+    if (move_is_capture(move))
+        word1 |= remove_victim(old, b, move_victim_square(move), key, pawn_key) << 16;
 
     Bitboard squares = (1ull << from) | (1ull << to);
     b->piece_bb[p] ^= squares;
@@ -187,23 +212,19 @@ __attribute__((noinline)) void play_special_board(const Board* board, Board* nex
 } // namespace
 
 uint64_t board_key_after(const Board* board, Move move) {
-    const uint32_t word0 = move.word0, word1 = move.word1;
-    const Colour c = Colour((word0 >> 7) & 1);
-    const int p    = __builtin_ctz(word0 & 0x3F);
-    const int from = (word0 >> 8) & 0xFF, to = (word0 >> 16) & 0xFF;
-    uint64_t key = board->hash_key ^ piece_keys[c][p][from] ^ piece_keys[c][p][to] ^ side_key ^
-                   ep_keys[(word1 >> 24) & 0x3F] ^ ep_keys[board->ep_square & 63];
-    if (!(word1 & (CAPTURE_FLAG | 0xFFFF))) return key;
-    if (word1 & CAPTURE_FLAG) {
-        const int square = word0 >> 24;
+    const MovedPiece moved = moved_piece(move);
+    uint64_t key           = board->hash_key ^ piece_move_key(moved) ^ turn_key(board, move);
+    if (!(move.word1 & (CAPTURE_FLAG | 0xFFFF))) return key;
+    if (move_is_capture(move)) {
+        const int square = move_victim_square(move);
         for (int i = 0; i < 6; ++i)
             if ((board->piece_bb[i] >> square) & 1)
                 key ^= piece_keys[(board->colour_bb[1] >> square) & 1][i][square];
     }
-    if (const int promotion = word1 & 0xFF)
-        key ^= piece_keys[c][PAWN_INDEX][to] ^
-               piece_keys[promotion >> 7][__builtin_ctz(promotion & 0x3F)][to];
-    if (word1 & 0xFF00) key ^= castle_keys[c][(to & 7) == 6];
+    if (const int promotion = move_promotion(move))
+        key ^= piece_keys[moved.colour][PAWN_INDEX][moved.to] ^
+               piece_keys[promotion >> 7][__builtin_ctz(unsigned(promotion & 0x3F))][moved.to];
+    if (move_is_castle(move)) key ^= castle_keys[moved.colour][(moved.to & 7) == 6];
     return key;
 }
 
