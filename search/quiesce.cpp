@@ -37,6 +37,8 @@ bool quiesce_aborted(const SearchWorker* worker) {
 }
 
 bool quiesce_stop_point(SearchWorker* worker) {
+    // The common case, nothing due and nothing aborted, in two tests.
+    if (worker->positions_evaluated < worker->next_stop_check && !worker->abort_flag) return false;
     if (worker->nodes_visited.load(std::memory_order_relaxed) < worker->node_limit)
         stop_point(worker);
     return quiesce_aborted(worker);

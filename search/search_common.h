@@ -42,9 +42,14 @@ inline void line_take_over(SearchWorker* worker, int ply, Move move) {
 
 // The stop test runs once the counter has moved on by the interval, however it got there
 // (quiescence nodes count too); a timed stop test shortens the interval as its deadline
-// nears. Both the node and the quiescence search call it.
+// nears. Both the node and the quiescence search call it. A search without a stop test
+// never reaches the next one.
 inline void stop_point(SearchWorker* worker) {
-    if (!worker->clock.stop_test || worker->positions_evaluated < worker->next_stop_check) return;
+    if (worker->positions_evaluated < worker->next_stop_check) return;
+    if (!worker->clock.stop_test) {
+        worker->next_stop_check = INT64_MAX;
+        return;
+    }
     if (worker->clock.stop_test(worker)) worker->abort_flag = 1;
     worker->next_stop_check = worker->positions_evaluated + worker->stop_check_interval;
 }
