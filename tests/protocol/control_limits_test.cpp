@@ -68,12 +68,14 @@ TEST(ControlLimits, GoNodesStopsNearItsLimitTheSameWayEveryTime) {
 TEST(ControlLimits, FractionalClocksBindAndZeroClocksDoNot) {
     EngineProcess engine;
     engine.send("position startpos");
-    std::vector<std::string> timed = search(engine, "go depth 40 wtime 100.5 btime 100.9");
+    std::vector<std::string> timed = search(engine, "go depth 40 wtime 1000.5 btime 1000.9");
     ASSERT_FALSE(timed.empty());
+    ASSERT_FALSE(reported_depths(timed).empty());
     EXPECT_LT(reported_depths(timed).back(), 40);
     EXPECT_TRUE(legal_moves(START_FEN).count(parse_bestmove(timed.back()).best));
     std::vector<std::string> untimed = search(engine, "go depth 8 wtime 0 btime 0 movestogo 40");
     ASSERT_FALSE(untimed.empty());
+    ASSERT_FALSE(reported_depths(untimed).empty());
     EXPECT_EQ(reported_depths(untimed).back(), 8);
     EXPECT_TRUE(legal_moves(START_FEN).count(parse_bestmove(untimed.back()).best));
 }
