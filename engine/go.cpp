@@ -180,8 +180,8 @@ Move chosen_move(SearchWorker* worker, const RootLimits& limits) {
     if (before < MAX_GAME_PLIES && search_root(worker, limits) &&
         worker->game.ply_count == before + 1)
         return worker->game.move_history[before];
-    worker->ponder_move = NULL_MOVE;
-    Move move           = first_legal_move(worker);
+    worker->main->ponder_move = NULL_MOVE;
+    Move move                 = first_legal_move(worker);
     if (!move_is_null(move) && worker->game.ply_count + 1 < worker->game.history_capacity)
         make_move(&worker->game, move);
     return move;
@@ -263,9 +263,9 @@ void go_parameters(SearchWorker* worker, const GoLimits& limits, int* depth_limi
 void bestmove_line(SearchWorker* worker, Move best, char* out, size_t size) {
     char best_text[6], ponder_text[6];
     move_uci(best, best_text);
-    if (!move_is_null(best) && ponder_is_legal(worker, worker->ponder_move))
+    if (!move_is_null(best) && ponder_is_legal(worker, worker->main->ponder_move))
         std::snprintf(out, size, "bestmove %s ponder %s\n", best_text,
-                      move_uci(worker->ponder_move, ponder_text));
+                      move_uci(worker->main->ponder_move, ponder_text));
     else
         std::snprintf(out, size, "bestmove %s\n", best_text);
 }

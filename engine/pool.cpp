@@ -41,9 +41,9 @@ void pool_start(SearchPool* pool, SearchWorker* main, const RootLimits& limits,
                 int64_t node_limit) {
     // On its own the main worker stops at the limit exactly; with helpers every worker
     // claims its first nodes at its first node.
-    const bool shared = pool && !pool->helpers.empty() && node_limit != NO_NODE_LIMIT;
-    main->node_limit  = shared ? 0 : node_limit;
-    main->node_budget = shared ? &pool->nodes : nullptr;
+    const bool shared        = pool && !pool->helpers.empty() && node_limit != NO_NODE_LIMIT;
+    main->node_limit         = shared ? 0 : node_limit;
+    main->shared.node_budget = shared ? &pool->nodes : nullptr;
     if (!pool || pool->helpers.empty()) return;
     pool->nodes.claimed.store(0, std::memory_order_relaxed);
     pool->nodes.limit = node_limit;
@@ -55,22 +55,21 @@ void pool_start(SearchPool* pool, SearchWorker* main, const RootLimits& limits,
     for (size_t i = 0; i < pool->helpers.size(); ++i) {
         SearchWorker* helper = pool->helpers[i];
         game_copy(&helper->game, &main->game);
-        helper->trans_table = main->trans_table; // a new game or Hash may have replaced it
+        helper->shared.table = main->shared.table; // a new game or Hash may have replaced it
         helper->nodes_visited.store(0, std::memory_order_relaxed);
-        helper->shared_search   = true;
-        helper->completed.depth = 0; // its thread is not running yet
-        helper->skip_size       = SKIP_SIZE[i % SKIP_PATTERNS];
-        helper->skip_phase      = SKIP_PHASE[i % SKIP_PATTERNS];
-        helper->node_limit      = main->node_limit;
-        helper->node_budget     = main->node_budget;
+        helper->shared.several_workers = true;
+        helper->completed.depth        = 0; // its thread is not running yet
+        helper->skip_size              = SKIP_SIZE[i % SKIP_PATTERNS];
+        helper->skip_phase             = SKIP_PHASE[i % SKIP_PATTERNS];
+        helper->node_limit             = main->node_limit;
+        helper->shared.node_budget     = main->shared.node_budget;
         pool->threads.emplace_back([helper, own = helper_limits(limits)] {
             lower_helper_priority();
             search_root(helper, own);
         });
     }
-    main->helpers       = pool->helpers.data();
-    main->helper_count  = int(pool->helpers.size());
-    main->shared_search = true;
+    main->main->helpers          = {pool->helpers.data(), int(pool->helpers.size())};
+    main->shared.several_workers = true;
 }
 
 void pool_stop(SearchPool* pool) {
@@ -78,15 +77,14 @@ void pool_stop(SearchPool* pool) {
 }
 
 void pool_join(SearchPool* pool, SearchWorker* main) {
-    main->node_limit  = NO_NODE_LIMIT;
-    main->node_budget = nullptr;
+    main->node_limit         = NO_NODE_LIMIT;
+    main->shared.node_budget = nullptr;
     if (!pool) return;
     for (std::thread& thread : pool->threads)
         thread.join();
     pool->threads.clear();
-    main->helpers       = nullptr;
-    main->helper_count  = 0;
-    main->shared_search = false;
+    main->main->helpers          = {};
+    main->shared.several_workers = false;
 }
 
 void pool_finish(SearchPool* pool, SearchWorker* main) {

@@ -33,8 +33,8 @@ void print_identification() {
 }
 
 SearchWorker* main_worker(UciSession* session) {
-    SearchWorker* worker = worker_create(session->table);
-    worker->reporter     = session->reporter;
+    SearchWorker* worker   = worker_create(session->table);
+    worker->main->reporter = session->reporter;
     time_control_attach(&session->time, worker);
     return worker;
 }
@@ -198,8 +198,8 @@ void session_resize_table(UciSession* session) {
     const uint32_t size = tt_size_floor(session->table_entries);
     if (!session->worker || (session->table && size == session->table->size)) return;
     tt_destroy(session->table);
-    session->table               = tt_create(size);
-    session->worker->trans_table = session->table;
+    session->table                = tt_create(size);
+    session->worker->shared.table = session->table;
 }
 
 void session_end(UciSession* session) {

@@ -72,7 +72,7 @@ NullMoveResult try_null_move(SearchWorker* worker, const NodeContext& node, bool
 
     if (s >= node.beta && s >= -MATE_BOUND && s <= MATE_BOUND) {
         if (!worker->abort_flag)
-            tt_store(worker->trans_table, node.key, node.depth / ONE_PLY, s, BOUND_LOWER,
+            tt_store(worker->shared.table, node.key, node.depth / ONE_PLY, s, BOUND_LOWER,
                      NULL_MOVE);
         result.cutoff = true;
         result.score  = s;

@@ -86,7 +86,7 @@ int64_t report_ms(const SearchWorker* worker) {
 void send_uci_lines(SearchWorker* worker, int depth, const ReportLine* lines, int count) {
     const int64_t ms    = report_ms(worker);
     const long long nps = (long long)(total_nodes(worker) * 1000 / (ms > 0 ? ms : 1));
-    const int hashfull  = tt_hashfull(worker->trans_table);
+    const int hashfull  = tt_hashfull(worker->shared.table);
     for (int i = 0; i < count; ++i) {
         Line line;
         char score[SCORE_FIELD_SIZE];
@@ -100,7 +100,7 @@ void send_uci_lines(SearchWorker* worker, int depth, const ReportLine* lines, in
             add_uci_move(&line, lines[i].moves[m]);
         }
         line_add(&line, "\n");
-        line_send(worker->reporter.uci, line);
+        line_send(worker_reporter(worker).uci, line);
     }
 }
 
@@ -112,7 +112,7 @@ void send_log(SearchWorker* worker, const RootMoves* root, int depth, int32_t sc
     for (int i = 0; i < worker->pv_length[0]; ++i)
         line_add(&line, "%s ", san(pv_entry(worker, 0, i), &root->list, buffer));
     line_add(&line, "\n");
-    line_send(worker->reporter.log, line);
+    line_send(worker_reporter(worker).log, line);
 }
 
 void send_statistics(SearchWorker* worker) {
@@ -123,7 +123,7 @@ void send_statistics(SearchWorker* worker) {
         worker->nodes_visited > 0 ? double(worker->tt_hits) * 100.0 / visited : 0.0;
     const double rate      = micros > 0 ? visited * 1000000.0 / double(micros) : 0.0;
     const double branching = worker->positions_evaluated > 0 ? float(visited / evaluated) : 0.0;
-    worker->reporter.diagnostic(
+    worker_reporter(worker).diagnostic(
         "%lld nodes visited (%lld [%.2f%%] in transposition table), %g nodes/s\n"
         "%lld branches pruned\n%lld positions evaluated (average branching ratio %.2f)\n",
         nodes(worker), (long long)worker->tt_hits, hit_percent, rate,
@@ -143,7 +143,7 @@ void walk_table_line(SearchWorker* worker, Line* line, Move move) {
         if (worker->game.ply_count == before) break; // the history is full
         ++made;
         TransEntry entry;
-        if (!tt_probe(worker->trans_table, worker->game.current_board->hash_key, &entry)) break;
+        if (!tt_probe(worker->shared.table, worker->game.current_board->hash_key, &entry)) break;
         if (move_is_null(entry.move)) break;
         move = entry.move;
     }
@@ -153,18 +153,18 @@ void walk_table_line(SearchWorker* worker, Line* line, Move move) {
 } // namespace
 
 void output_root_draw(SearchWorker* worker, int fifty) {
-    if (!worker->reporter.diagnostic) return;
-    worker->reporter.diagnostic(fifty ? "Draw (50 moves without pawn move or capture)\n"
-                                      : "Draw (position repeated 3 times)\n");
+    if (!worker_reporter(worker).diagnostic) return;
+    worker_reporter(worker).diagnostic(fifty ? "Draw (50 moves without pawn move or capture)\n"
+                                             : "Draw (position repeated 3 times)\n");
 }
 
 void output_tt_entry(SearchWorker* worker, const TransEntry* entry) {
-    if (worker->reporter.diagnostic && entry)
-        worker->reporter.diagnostic("Found TT entry, score %d\n", entry->score);
+    if (worker_reporter(worker).diagnostic && entry)
+        worker_reporter(worker).diagnostic("Found TT entry, score %d\n", entry->score);
 }
 
 void output_first_estimate(SearchWorker* worker, RootMoves* root) {
-    if (!worker->reporter.diagnostic) return;
+    if (!worker_reporter(worker).diagnostic) return;
     const int first          = root->order[0];
     root->report_us          = clock_us();
     root->report_duration_us = root->report_us - worker->clock.start_us;
@@ -174,7 +174,7 @@ void output_first_estimate(SearchWorker* worker, RootMoves* root) {
     line_add(&line, "[%2d] %+7.2f % 7.2f %8lld   (EBR = %5.2f)    %2d /%2d %-6s \n", 1,
              hundredths(root->estimate[first]), elapsed_seconds(worker), nodes(worker), 0.0, 0, 0,
              san(root->list.moves[first], &root->list, buffer));
-    line_send(worker->reporter.diagnostic, line);
+    line_send(worker_reporter(worker).diagnostic, line);
 }
 
 const char* score_field(int32_t score, char* buffer) {
@@ -199,7 +199,7 @@ void output_complete_line(SearchWorker* worker, ReportLine* line, int wanted) {
     wanted       = std::min(wanted, PV_SIZE);
     while (made == line->length && made < wanted && repetition_count(game) == 0) {
         TransEntry entry;
-        if (!tt_peek(worker->trans_table, game->current_board->hash_key, &entry) ||
+        if (!tt_peek(worker->shared.table, game->current_board->hash_key, &entry) ||
             move_is_null(entry.move) || !make_move_if_legal(game, entry.move))
             break;
         line->moves[made++] = entry.move;
@@ -210,33 +210,33 @@ void output_complete_line(SearchWorker* worker, ReportLine* line, int wanted) {
 }
 
 void output_lines(SearchWorker* worker, int depth, const ReportLine* lines, int count) {
-    if (worker->reporter.uci) send_uci_lines(worker, depth, lines, count);
+    if (worker_reporter(worker).uci) send_uci_lines(worker, depth, lines, count);
 }
 
 void output_currmove(SearchWorker* worker, Move move, int number) {
-    if (!worker->reporter.uci) return;
+    if (!worker_reporter(worker).uci) return;
     Line line;
     line_add(&line, "info currmove ");
     add_uci_move(&line, move);
     line_add(&line, " currmovenumber %d\n", number);
-    line_send(worker->reporter.uci, line);
+    line_send(worker_reporter(worker).uci, line);
 }
 
 void output_no_legal_move(SearchWorker* worker, bool in_check) {
-    if (worker->reporter.uci)
-        worker->reporter.uci(in_check ? "info depth 0 score mate 0\n"
-                                      : "info depth 0 score cp 0\n");
+    if (worker_reporter(worker).uci)
+        worker_reporter(worker).uci(in_check ? "info depth 0 score mate 0\n"
+                                             : "info depth 0 score cp 0\n");
 }
 
 void output_mate_repetition(SearchWorker* worker) {
-    if (worker->reporter.uci)
-        worker->reporter.uci(
+    if (worker_reporter(worker).uci)
+        worker_reporter(worker).uci(
             "info string mate score on a repeated root distrusted: table cleared\n");
 }
 
 void output_root_move_change(SearchWorker* worker, const RootMoves* root, int k, int idx, int best,
                              int32_t best_score, int32_t score) {
-    if (!worker->reporter.diagnostic || k < 2) return;
+    if (!worker_reporter(worker).diagnostic || k < 2) return;
     const char* format;
     if (idx == best && score < best_score - 50)
         format = "<%2d>   ---   % 7.2f %8lld %+7.2f ->%+7.2f  %2d /%2d %-6s ";
@@ -253,32 +253,32 @@ void output_root_move_change(SearchWorker* worker, const RootMoves* root, int k,
              san(root->list.moves[idx], &root->list, buffer));
     add_line_tail(&line, worker, 1, 1);
     line_add(&line, "\n");
-    line_send(worker->reporter.diagnostic, line);
+    line_send(worker_reporter(worker).diagnostic, line);
 }
 
 void output_iteration(SearchWorker* worker, RootMoves* root, int k, int best,
                       const ReportLine* lines, int count) {
     const int32_t score = root->key[best];
-    if (worker->reporter.diagnostic) {
+    if (worker_reporter(worker).diagnostic) {
         Line line;
         add_progress(&line, worker, k + 1, score, report_ratio(root), pv_entry(worker, 0, 0),
                      &root->list);
         add_line_tail(&line, worker, 0, 1);
         line_add(&line, "\n");
-        line_send(worker->reporter.diagnostic, line);
+        line_send(worker_reporter(worker).diagnostic, line);
     }
-    if (worker->reporter.uci) send_uci_lines(worker, k + 1, lines, count);
-    if (worker->reporter.log) send_log(worker, root, k + 1, score);
+    if (worker_reporter(worker).uci) send_uci_lines(worker, k + 1, lines, count);
+    if (worker_reporter(worker).log) send_log(worker, root, k + 1, score);
 }
 
 void output_mate(SearchWorker* worker, int plies) {
-    if (worker->reporter.diagnostic)
-        worker->reporter.diagnostic("Mate in %d (%d ply)\n", plies / 2 + 1, plies);
+    if (worker_reporter(worker).diagnostic)
+        worker_reporter(worker).diagnostic("Mate in %d (%d ply)\n", plies / 2 + 1, plies);
 }
 
 void output_search_end(SearchWorker* worker, const RootMoves* root, int chosen, int32_t score) {
     const Move move = root->list.moves[chosen];
-    if (!worker->reporter.diagnostic) {
+    if (!worker_reporter(worker).diagnostic) {
         walk_table_line(worker, nullptr, move);
         return;
     }
@@ -288,13 +288,13 @@ void output_search_end(SearchWorker* worker, const RootMoves* root, int chosen, 
     line_add(&line, "     ");
     walk_table_line(worker, &line, move);
     line_add(&line, "\n");
-    line_send(worker->reporter.diagnostic, line);
+    line_send(worker_reporter(worker).diagnostic, line);
     send_statistics(worker);
 }
 
 void output_third_repetition(SearchWorker* worker, const RootMoves* root, int chosen) {
-    if (!worker->reporter.diagnostic) return;
+    if (!worker_reporter(worker).diagnostic) return;
     char buffer[16];
-    worker->reporter.diagnostic("Draw (position will repeat for the third time after %s)\n",
-                                san(root->list.moves[chosen], &root->list, buffer));
+    worker_reporter(worker).diagnostic("Draw (position will repeat for the third time after %s)\n",
+                                       san(root->list.moves[chosen], &root->list, buffer));
 }

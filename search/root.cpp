@@ -40,7 +40,7 @@ constexpr int64_t HELPER_STOP_CHECK_INTERVAL = 256;
 
 // The start: root fields, clock, table generation, cleared tables, counters.
 void start_root_search(SearchWorker* worker, RootSearch* rs) {
-    worker->ponder_move      = NULL_MOVE;
+    if (worker->main) worker->main->ponder_move = NULL_MOVE;
     worker->root_side        = colour_index(worker->game.side_to_move);
     worker->root_ply_count   = worker->game.ply_count;
     worker->eval.root_board  = worker->game.current_board;
@@ -54,7 +54,7 @@ void start_root_search(SearchWorker* worker, RootSearch* rs) {
 
     clock_start_search(&worker->clock);
     worker->clock.report_start_us = worker->clock.start_us;
-    if (!worker->helper) tt_new_search(worker->trans_table); // the main worker's to start
+    if (!is_helper(worker)) tt_new_search(worker->shared.table); // the main worker's to start
 
     std::memset(rs->moves.key, 0, sizeof rs->moves.key);
     std::memset(worker->pv_table, 0, sizeof worker->pv_table);
@@ -67,7 +67,8 @@ void start_root_search(SearchWorker* worker, RootSearch* rs) {
     worker->abort_flag                                  = 0;
     worker->next_stop_check                             = 0;
     worker->seldepth_reached                            = 0;
-    worker->stop_check_interval = worker->helper ? HELPER_STOP_CHECK_INTERVAL : STOP_CHECK_INTERVAL;
+    worker->stop_check_interval =
+        is_helper(worker) ? HELPER_STOP_CHECK_INTERVAL : STOP_CHECK_INTERVAL;
     worker->iterations_completed = 0;
 
     // A side that can no longer castle counts as castled for the evaluation.
@@ -171,12 +172,12 @@ bool root_iteration(SearchWorker* worker, RootSearch* rs, int k) {
 
         if (s > rs->best_score && idx != rs->best) {
             root_take_over_line(worker, m);
-            tt_store(worker->trans_table, worker->game.current_board->hash_key, k, s, BOUND_EXACT,
+            tt_store(worker->shared.table, worker->game.current_board->hash_key, k, s, BOUND_EXACT,
                      m);
             rs->best       = idx;
             rs->best_score = s;
         } else if (idx == rs->best) {
-            tt_store(worker->trans_table, worker->game.current_board->hash_key, k, s, BOUND_EXACT,
+            tt_store(worker->shared.table, worker->game.current_board->hash_key, k, s, BOUND_EXACT,
                      m);
             rs->best_score = s;
         }
@@ -194,8 +195,8 @@ void write_back_line(SearchWorker* worker, int32_t score) {
         Move m       = pv_entry(worker, 0, i);
         uint64_t key = worker->game.current_board->hash_key;
         TransEntry present;
-        if (!tt_probe(worker->trans_table, key, &present) && !move_is_capture(m))
-            tt_store(worker->trans_table, key, length - i, score, BOUND_EXACT, m);
+        if (!tt_probe(worker->shared.table, key, &present) && !move_is_capture(m))
+            tt_store(worker->shared.table, key, length - i, score, BOUND_EXACT, m);
         make_move(&worker->game, m);
         ++made;
     }
@@ -271,15 +272,16 @@ int searched_root_move(const RootSearch* rs, Move move) {
 // then reports that line as the last before the move. With several lines the main
 // worker's own report stands: only it ranks the MultiPV lines.
 bool adopt_deepest_helper(SearchWorker* worker, RootSearch* rs) {
-    if (worker->helper_count == 0 || rs->lines_wanted > 1) return false;
+    if (!worker->main || worker->main->helpers.count == 0 || rs->lines_wanted > 1) return false;
+    const HelperView& helpers = worker->main->helpers;
     // Without an iteration of its own any completed line is better than none.
     int depth     = rs->reported_depth;
     int32_t score = rs->reported.empty() ? INT32_MIN : rs->reported[0].score;
     int chosen    = -1;
     ReportLine best;
-    for (int i = 0; i < worker->helper_count; ++i) {
+    for (int i = 0; i < helpers.count; ++i) {
         ReportLine line;
-        const int completed = completed_read(&worker->helpers[i]->completed, &line);
+        const int completed = completed_read(&helpers.workers[i]->completed, &line);
         if (completed <= depth || line.score <= score) continue;
         const int idx = searched_root_move(rs, line.moves[0]);
         if (idx < 0) continue;
@@ -309,7 +311,7 @@ void play_root_move(SearchWorker* worker, RootSearch* rs) {
         output_third_repetition(worker, &rs->moves, chosen);
         return;
     }
-    if (line) worker->ponder_move = legal_ponder_move(worker, *line);
+    if (line && worker->main) worker->main->ponder_move = legal_ponder_move(worker, *line);
 }
 
 } // namespace
@@ -321,7 +323,7 @@ int search_root(SearchWorker* worker, const RootLimits& limits) {
 
     TransEntry found;
     const bool has_entry =
-        tt_probe(worker->trans_table, worker->game.current_board->hash_key, &found);
+        tt_probe(worker->shared.table, worker->game.current_board->hash_key, &found);
     const TransEntry* entry = has_entry ? &found : nullptr;
     if (entry) output_tt_entry(worker, entry);
     if (prepare_root_moves(worker, &rs.moves, entry) == 0) {
@@ -357,7 +359,7 @@ int search_root(SearchWorker* worker, const RootLimits& limits) {
         keep_report(worker, &rs, k + 1);
         output_iteration(worker, &rs.moves, k, rs.best, rs.reported.data(),
                          int(rs.reported.size()));
-        if (worker->helper) completed_publish(&worker->completed, k + 1, rs.reported[0]);
+        if (is_helper(worker)) completed_publish(&worker->completed, k + 1, rs.reported[0]);
         rs.best_prev = rs.best;
         end          = stop_after_iteration(worker, &rs, k, limit);
         if (end != IterationEnd::GO_ON) break;

@@ -94,7 +94,7 @@ int prepare_root_moves(SearchWorker* worker, RootMoves* root, const TransEntry* 
     if (legal == 0) return 0;
 
     if (mate_repetition(worker, !move_is_null(table_move), table_score)) {
-        tt_clear(worker->trans_table);
+        tt_clear(worker->shared.table);
         output_mate_repetition(worker);
     }
     prepare_root_evaluation(&worker->eval);

@@ -60,7 +60,7 @@ void cutoff_actions(SearchWorker* worker, const NodeContext& node, Move m, int32
 // The stop test runs at its interval.
 void time_check(SearchWorker* worker) {
     if (worker->nodes_visited >= worker->node_limit &&
-        (worker->iterations_completed > 0 || worker->helper) && !node_budget_claim(worker))
+        (worker->iterations_completed > 0 || is_helper(worker)) && !node_budget_claim(worker))
         worker->abort_flag = 1;
     stop_point(worker);
 }
@@ -89,7 +89,7 @@ void order_moves(const SearchWorker* worker, const NodeOrdering& ordering, MoveL
 // is searched), not just as it is made.
 void prefetch_child(SearchWorker* worker, const MoveLoop& loop, int k) {
     if (k < loop.list.count)
-        tt_prefetch(worker->trans_table,
+        tt_prefetch(worker->shared.table,
                     board_key_after(worker->game.current_board, loop.list.moves[loop.order[k]]));
 }
 
@@ -98,7 +98,7 @@ void prefetch_child(SearchWorker* worker, const MoveLoop& loop, int k) {
 // another worker's finished work, which a null-window node reuses; a PV node takes no cut
 // there, as helpers running deeper would otherwise cut the reported lines short.
 int table_cut_depth(const SearchWorker* worker, int depth, bool pv_node) {
-    if (!worker->shared_search) return depth + 1;
+    if (!worker->shared.several_workers) return depth + 1;
     return pv_node ? INT_MAX : depth;
 }
 
@@ -261,7 +261,7 @@ int32_t search_moves(SearchWorker* worker, NodeContext& node, Move hash_move, bo
     ply_slot(worker->best_move, node.ply) = loop.best_move;
     if (loop.legal > 0 && !worker->abort_flag) {
         Move table_move = loop.bound == BOUND_UPPER ? NULL_MOVE : loop.best_move;
-        tt_store(worker->trans_table, node.key, node.depth / ONE_PLY, loop.best, loop.bound,
+        tt_store(worker->shared.table, node.key, node.depth / ONE_PLY, loop.best, loop.bound,
                  table_move);
     }
     return loop.best;
@@ -272,7 +272,7 @@ int32_t search_moves(SearchWorker* worker, NodeContext& node, Move hash_move, bo
 int32_t search(SearchWorker* worker, int horizon, int depth, int32_t alpha, int32_t beta) {
     const Board* board = worker->game.current_board;
     const uint64_t key = board->hash_key;
-    TransTable* table  = worker->trans_table;
+    TransTable* table  = worker->shared.table;
 
     // Prefetch the table's home entry, and at a null-window node that may pass the
     // entry of the null move's child too: its probe follows within a few hundred

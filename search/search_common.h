@@ -26,7 +26,7 @@ inline int32_t quiesce_mate_step(int32_t score) {
 // move; a helper's unfinished iteration is never used, so it stops at once.
 constexpr int ABORT_HORIZON = 31;
 inline bool abort_unwinds(const SearchWorker* worker, int horizon) {
-    return worker->abort_flag && (horizon > ABORT_HORIZON || worker->helper);
+    return worker->abort_flag && (horizon > ABORT_HORIZON || is_helper(worker));
 }
 
 // The node at ply p takes over its child's line behind move m.

@@ -22,28 +22,29 @@ SearchWorker* worker_with_caches(TransTable* table, int32_t pawn_entries, int32_
     auto* worker = static_cast<SearchWorker*>(std::calloc(1, sizeof(SearchWorker)));
     game_init(&worker->game);
     evaluator_init(&worker->eval, &worker->game, pawn_entries, table_entries);
-    worker->trans_table = table;
-    worker->ponder_move = NULL_MOVE;
-    worker->node_limit  = NO_NODE_LIMIT;
-    worker->run         = run_state_start();
+    worker->shared.table = table;
+    worker->node_limit   = NO_NODE_LIMIT;
+    worker->run          = run_state_start();
     return worker;
 }
 
 int pool_stopped(SearchWorker* worker) {
-    return worker->pool_stop->load(std::memory_order_relaxed) ? 1 : 0;
+    return worker->shared.stop->load(std::memory_order_relaxed) ? 1 : 0;
 }
 
 } // namespace
 
 SearchWorker* worker_create(TransTable* table) {
-    return worker_with_caches(table, PAWN_CACHE_ENTRIES, TABLE_CACHE_ENTRIES);
+    SearchWorker* worker      = worker_with_caches(table, PAWN_CACHE_ENTRIES, TABLE_CACHE_ENTRIES);
+    worker->main              = new MainRole{};
+    worker->main->ponder_move = NULL_MOVE;
+    return worker;
 }
 
 SearchWorker* worker_create_helper(TransTable* table, const std::atomic<bool>* stop) {
     SearchWorker* worker = worker_with_caches(table, PAWN_CACHE_ENTRIES / HELPER_CACHE_SHARE,
                                               TABLE_CACHE_ENTRIES / HELPER_CACHE_SHARE);
-    worker->helper       = true;
-    worker->pool_stop    = stop;
+    worker->shared.stop  = stop;
     // A helper ends its search at its next stop point once the main worker is done.
     worker->clock.stop_test = worker->clock.iteration_stop_test = pool_stopped;
     return worker;
@@ -53,6 +54,7 @@ void worker_destroy(SearchWorker* worker) {
     if (!worker) return;
     game_destroy(&worker->game);
     evaluator_destroy(&worker->eval);
+    delete worker->main;
     std::free(worker);
 }
 
@@ -85,7 +87,7 @@ int completed_read(CompletedLine* completed, ReportLine* line) {
 }
 
 bool node_budget_claim(SearchWorker* worker) {
-    NodeBudget* budget = worker->node_budget;
+    NodeBudget* budget = worker->shared.node_budget;
     if (!budget || budget->claimed.load(std::memory_order_relaxed) >= budget->limit) return false;
     const int64_t before = budget->claimed.fetch_add(budget->batch, std::memory_order_relaxed);
     const int64_t grant  = std::min(budget->batch, budget->limit - before);

@@ -50,12 +50,42 @@ struct RunState {
     int table_line_allowance; // moves the table lines may still show
 };
 
+struct SearchWorker;
+
+// What the workers of one search share: pointers to what the pool (or, for a lone main
+// worker, the session) owns, the same in every worker of the search.
+struct SharedSearch {
+    TransTable* table;
+    const std::atomic<bool>* stop; // a helper's end: set once the main worker is done
+    NodeBudget* node_budget;       // go nodes over several workers; none: each its own limit
+    // Set for every worker of a multi-threaded search: the table's entries cut by another
+    // rule (see table_cut_depth).
+    bool several_workers;
+};
+
+// The helpers of a multi-threaded search as the pool shows them to the main worker, which
+// counts their nodes and may play a deeper line of theirs.
+struct HelperView {
+    SearchWorker* const* workers;
+    int count;
+};
+
+// What only the main worker does: report, name the move to ponder on, and count and choose
+// from the helpers. A helper has none.
+struct MainRole {
+    Reporter reporter;
+    Move ponder_move;
+    HelperView helpers; // none outside a multi-threaded search
+};
+
+// One search thread's worker. Everything but `shared` (pointers to what all workers of a
+// search share) and `main` (the main worker's own role) is this thread's alone.
 struct SearchWorker {
     Game game;
     Evaluator eval;
-    TransTable* trans_table; // shared by every worker; the engine owns it
+    SharedSearch shared;
+    MainRole* main; // none in a helper
     SearchClock clock;
-    Reporter reporter;
     Move killer1[SEARCH_PLIES];
     Move killer2[SEARCH_PLIES];
     Move mate_killer[SEARCH_PLIES];
@@ -84,23 +114,16 @@ struct SearchWorker {
     int abort_flag;
     int seldepth_reached;    // deepest ply any node of this search reached (the root is 0)
     int64_t node_limit;      // go nodes: the node search stops once nodes_visited reaches it
-    NodeBudget* node_budget; // with helpers: where node_limit is moved on from; none = fixed
     int64_t next_stop_check; // positions_evaluated at which the search next tests for a stop
-    RunState run;            // kept across games
-    bool helper;             // a helper's root leaves the table's generation to the main one
-    // Set by the pool for every worker of a multi-threaded search: the table's entries cut
-    // by another rule (see table_cut_depth).
-    bool shared_search;
+    RunState run;            // kept across games (the main worker's) or for good (a helper's)
     // A helper's depth diversity: iteration k is skipped when (k + skip_phase) / skip_size is
     // odd (skip_size 0: none skipped), so that helpers run ahead of the main worker.
     int skip_size;
     int skip_phase;
-    // The main worker during a multi-threaded search: the helpers whose nodes it counts.
-    SearchWorker* const* helpers;
-    int helper_count;
-    const std::atomic<bool>* pool_stop; // a helper's: set when the main worker is done
-    CompletedLine completed;            // a helper's, published after each iteration
+    CompletedLine completed; // a helper's, published after each iteration
 };
+
+inline bool is_helper(const SearchWorker* worker) { return !worker->main; }
 
 inline void count_node(SearchWorker* worker) {
     worker->nodes_visited.store(worker->nodes_visited.load(std::memory_order_relaxed) + 1,
@@ -109,9 +132,17 @@ inline void count_node(SearchWorker* worker) {
 // The nodes of a search, the helpers' included.
 inline int64_t total_nodes(const SearchWorker* worker) {
     int64_t nodes = worker->nodes_visited.load(std::memory_order_relaxed);
-    for (int i = 0; i < worker->helper_count; ++i)
-        nodes += worker->helpers[i]->nodes_visited.load(std::memory_order_relaxed);
+    if (!worker->main) return nodes;
+    const HelperView& helpers = worker->main->helpers;
+    for (int i = 0; i < helpers.count; ++i)
+        nodes += helpers.workers[i]->nodes_visited.load(std::memory_order_relaxed);
     return nodes;
+}
+
+// The hooks a worker reports through: the main worker's, none for a helper.
+inline const Reporter& worker_reporter(const SearchWorker* worker) {
+    static constexpr Reporter NONE = {};
+    return worker->main ? worker->main->reporter : NONE;
 }
 
 // Moves node_limit on by the next batch of the shared budget; false when there is none (or

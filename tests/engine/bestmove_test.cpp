@@ -39,7 +39,7 @@ struct BestmoveFixture : ::testing::Test {
         return worker->game.move_history[worker->game.ply_count - 1];
     }
     std::string line(Move best, Move ponder) {
-        worker->ponder_move = ponder;
+        worker->main->ponder_move = ponder;
         char text[BESTMOVE_LINE_SIZE];
         bestmove_line(worker, best, text, sizeof(text));
         return text;

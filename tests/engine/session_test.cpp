@@ -26,7 +26,7 @@ TEST(Session, TableSizeRoundsDownToPowerOfTwo) {
         session_new_game(&session);
         ASSERT_NE(session.table, nullptr) << c.requested;
         EXPECT_EQ(session.table->size, c.size) << c.requested;
-        EXPECT_EQ(session.worker->trans_table, session.table);
+        EXPECT_EQ(session.worker->shared.table, session.table);
         session_end(&session);
     }
 }
@@ -44,13 +44,13 @@ TEST(Session, ResizeReplacesTheTableOnlyForANewSize) {
     session.table_entries = 5000;
     session_resize_table(&session);
     EXPECT_EQ(session.table->size, 4096u);
-    EXPECT_EQ(session.worker->trans_table, session.table);
+    EXPECT_EQ(session.worker->shared.table, session.table);
     session_end(&session);
 }
 
 TEST(SearchWorker, InitGivesAnEmptyGameFromTheStartPosition) {
     SearchWorker* worker = test_worker_create(1000);
-    EXPECT_EQ(worker->trans_table->size, 512u);
+    EXPECT_EQ(worker->shared.table->size, 512u);
     EXPECT_EQ(worker->game.history_capacity, HISTORY_CAPACITY);
     EXPECT_EQ(worker->game.ply_count, 0);
     EXPECT_EQ(worker->game.side_to_move, 0);
@@ -62,7 +62,7 @@ TEST(SearchWorker, InitGivesAnEmptyGameFromTheStartPosition) {
     EXPECT_NE(worker->eval.pawn_cache, nullptr);
     for (TableCache* cache : worker->eval.table_caches)
         EXPECT_NE(cache, nullptr);
-    EXPECT_TRUE(move_is_null(worker->ponder_move));
+    EXPECT_TRUE(move_is_null(worker->main->ponder_move));
     // The far end of every history array is usable.
     worker->game.board_history[HISTORY_CAPACITY - 1].hash_key = 1;
     worker->game.move_history[HISTORY_CAPACITY - 1]           = {1, 1};

@@ -28,7 +28,7 @@ TEST(Mates, FoundAtFixedDepth) {
     for (const MateCase& c : mate_cases) {
         SearchGame game(c.fen);
         captured_text().clear();
-        game.worker->reporter.uci = capture_uci;
+        game.worker->main->reporter.uci = capture_uci;
         ASSERT_EQ(search_root(game.worker, c.depth), 1) << c.fen;
         std::vector<std::string> lines = captured_lines();
         std::string last_depth;

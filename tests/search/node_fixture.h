@@ -39,7 +39,7 @@ class SearchGame {
     void prepare_node_search() {
         worker->root_ply_count  = worker->game.ply_count;
         worker->eval.root_board = worker->game.current_board;
-        tt_new_search(worker->trans_table);
+        tt_new_search(worker->shared.table);
         std::fill(&worker->order_bias[0][0][0], &worker->order_bias[0][0][0] + 2 * 6 * 64, 100);
         worker->nodes_visited = worker->positions_evaluated = worker->tt_hits =
             worker->branches_pruned                         = 0;

@@ -92,7 +92,7 @@ TEST(NullMove, CutoffStoresALowerBoundWithoutMove) {
     play_all(game, {"e8f8", "e1f1"});
     NullMoveResult r = try_null_move(game.worker, node_here(game, 24, -5001, -5000), false);
     ASSERT_TRUE(r.cutoff);
-    std::optional<TransEntry> e = table_entry(game.worker->trans_table, game.key());
+    std::optional<TransEntry> e = table_entry(game.worker->shared.table, game.key());
     ASSERT_TRUE(e);
     EXPECT_EQ(e->bound, BOUND_LOWER);
     EXPECT_EQ(e->depth, 3);

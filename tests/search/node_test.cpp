@@ -101,7 +101,7 @@ TEST(NodeMates, NoLegalMoveScoresMateOrStalemateAndStoresNothing) {
         SearchGame game(c.fen);
         game.mark_check();
         EXPECT_EQ(full_search(game, 16), c.score) << c.fen;
-        EXPECT_FALSE(table_entry(game.worker->trans_table, game.key())) << c.fen;
+        EXPECT_FALSE(table_entry(game.worker->shared.table, game.key())) << c.fen;
     }
 }
 
@@ -144,9 +144,9 @@ TEST(NodeTable, EntryCutsWhenDeeperThanTheNodeOrSharedAndAsDeep) {
     for (const Case& c : cases) {
         SearchGame game("r3k3/8/8/8/8/8/8/R3K3 w - - 0 1");
         Move hash_move = game.find("a1a8");
-        tt_store(game.worker->trans_table, game.key(), c.entry_depth, MARK, c.bound, hash_move);
+        tt_store(game.worker->shared.table, game.key(), c.entry_depth, MARK, c.bound, hash_move);
         game.worker->game.halfmove_clock[0] = uint8_t(c.fifty);
-        game.worker->shared_search          = c.shared;
+        game.worker->shared.several_workers = c.shared;
         int32_t s = search(game.worker, c.node_depth, c.node_depth, c.alpha, c.beta);
         EXPECT_EQ(s == MARK, c.cuts)
             << c.entry_depth << " " << c.node_depth << " " << c.fifty << " " << c.shared;
@@ -175,7 +175,7 @@ TEST(NodeTable, StoresBoundAndMoveByResult) {
     for (const Case& c : cases) {
         SearchGame game(fen);
         int32_t s                   = search(game.worker, 24, 24, c.alpha, c.beta);
-        std::optional<TransEntry> e = table_entry(game.worker->trans_table, game.key());
+        std::optional<TransEntry> e = table_entry(game.worker->shared.table, game.key());
         ASSERT_TRUE(e);
         EXPECT_EQ(e->bound, c.bound);
         EXPECT_EQ(e->depth, 3);
@@ -217,7 +217,7 @@ TEST(NodeSearch, InternalIterativeDeepeningDepth) {
         game.worker->clock.stop_test = [](SearchWorker*) { return 1; };
         EXPECT_EQ(search(game.worker, c.depth, c.depth, -FULL, FULL), 0); // aborted
         EXPECT_EQ(game.worker->positions_evaluated, iid_positions + 1) << c.depth;
-        std::optional<TransEntry> e = table_entry(game.worker->trans_table, game.key());
+        std::optional<TransEntry> e = table_entry(game.worker->shared.table, game.key());
         ASSERT_TRUE(e);
         EXPECT_EQ(e->depth, c.iid_depth / 8);
         EXPECT_EQ(e->score, iid_score);
@@ -231,7 +231,7 @@ TEST(NodeSearch, AbortFlagStopsOnlyNodesBeyondTheShallowHorizon) {
     shallow.worker->abort_flag = 1;
     full_search(shallow, 24);
     EXPECT_GT(shallow.worker->positions_evaluated, 0);
-    EXPECT_EQ(shallow.worker->trans_table->store_count, 0);
+    EXPECT_EQ(shallow.worker->shared.table->store_count, 0);
 
     SearchGame deep(fen);
     deep.worker->abort_flag = 1;

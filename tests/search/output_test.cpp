@@ -26,9 +26,9 @@ struct OutputTest : GameFixture {
             worker->branches_pruned                         = 0;
     }
     void hook_all() {
-        worker->reporter.diagnostic = capture_diagnostic;
-        worker->reporter.uci        = capture_uci;
-        worker->reporter.log        = capture_log;
+        worker->main->reporter.diagnostic = capture_diagnostic;
+        worker->main->reporter.uci        = capture_uci;
+        worker->main->reporter.log        = capture_log;
     }
     // The start position's moves as the root record, with a search clock just started.
     void root_at_start() {
@@ -72,11 +72,11 @@ TEST_F(OutputTest, UciLinesOfASearch) {
     const Move promotion = {
         uint32_t(PAWN | square_at("e7") << 8 | square_at("e8") << 16 | square_at("e8") << 24),
         QUEEN};
-    worker->nodes_visited            = 12345678901LL; // beyond 32 bits
-    worker->seldepth_reached         = 0;             // never shown below the depth
-    worker->trans_table->store_count = 512;
-    worker->clock.report_start_us    = clock_us() - 2000000; // nps from the go
-    ReportLine lines[2]              = {{99997, 1, {e4}}, {-20, 2, {d4, e4}}};
+    worker->nodes_visited             = 12345678901LL; // beyond 32 bits
+    worker->seldepth_reached          = 0;             // never shown below the depth
+    worker->shared.table->store_count = 512;
+    worker->clock.report_start_us     = clock_us() - 2000000; // nps from the go
+    ReportLine lines[2]               = {{99997, 1, {e4}}, {-20, 2, {d4, e4}}};
     output_lines(worker, 1, lines, 2);
     output_currmove(worker, promotion, 7);
     expect_match(uci_out,
@@ -196,12 +196,12 @@ TEST_F(OutputTest, TableLineFollowsStoredMovesAndSpendsTheAllowance) {
     play(worker, "e2", "e4");
     list.count = 0;
     generate_all(&list, worker->game.current_board, worker->game.side_to_move);
-    tt_store(worker->trans_table, worker->game.current_board->hash_key, 1, 0, BOUND_EXACT,
+    tt_store(worker->shared.table, worker->game.current_board->hash_key, 1, 0, BOUND_EXACT,
              move("e7", "e5"));
     play(worker, "e7", "e5");
     list.count = 0;
     generate_all(&list, worker->game.current_board, worker->game.side_to_move);
-    tt_store(worker->trans_table, worker->game.current_board->hash_key, 1, 0, BOUND_EXACT,
+    tt_store(worker->shared.table, worker->game.current_board->hash_key, 1, 0, BOUND_EXACT,
              move("g1", "f3"));
     take_back(&worker->game);
     take_back(&worker->game);
@@ -222,8 +222,8 @@ TEST_F(OutputTest, TableLineFollowsStoredMovesAndSpendsTheAllowance) {
     };
     for (const Case& c : cases) {
         diagnostic_out.clear();
-        worker->reporter.diagnostic      = c.hooked ? capture_diagnostic : nullptr;
-        worker->run.table_line_allowance = c.allowance;
+        worker->main->reporter.diagnostic = c.hooked ? capture_diagnostic : nullptr;
+        worker->run.table_line_allowance  = c.allowance;
         output_search_end(worker, &root, chosen, 0);
         EXPECT_EQ(worker->run.table_line_allowance, c.left);
         EXPECT_EQ(worker->game.ply_count, 0);

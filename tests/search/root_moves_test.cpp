@@ -27,12 +27,12 @@ struct RootMovesTest : GameFixture {
     // An exact entry for the current position in a new search, read back as the root reads it.
     std::optional<TransEntry> store_root_entry(int depth, int32_t score, Move move) {
         const uint64_t key = worker->game.current_board->hash_key;
-        tt_new_search(worker->trans_table);
-        tt_store(worker->trans_table, key, depth, score, BOUND_EXACT, move);
-        return table_entry(worker->trans_table, key);
+        tt_new_search(worker->shared.table);
+        tt_store(worker->shared.table, key, depth, score, BOUND_EXACT, move);
+        return table_entry(worker->shared.table, key);
     }
     bool root_entry_cleared() {
-        return !table_entry(worker->trans_table, worker->game.current_board->hash_key);
+        return !table_entry(worker->shared.table, worker->game.current_board->hash_key);
     }
     void play_knight_shuffles(int plies) {
         const char* shuffle[4][2] = {{"g1", "f3"}, {"g8", "f6"}, {"f3", "g1"}, {"f6", "g8"}};
@@ -112,7 +112,7 @@ TEST_F(RootMovesTest, MateRepetitionClearsTheTableButKeepsTheKeyCorrection) {
     const Move table_move           = move("b1", "c3");
     std::optional<TransEntry> entry = store_root_entry(5, 99990, table_move);
     captured_clear();
-    worker->reporter.uci = capture_uci;
+    worker->main->reporter.uci = capture_uci;
     testing::internal::CaptureStdout();
     prepare_root_moves(worker, &root, entry_or_null(entry));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), ""); // nothing outside the protocol

@@ -18,7 +18,7 @@ constexpr const char* MIDDLEGAME = "r1bq1rk1/ppp1nppp/4n3/3p3Q/3P4/1BP1B3/PP1N2P
 struct RootGame : SearchGame {
     explicit RootGame(const char* fen) : SearchGame(fen) {
         captured_text().clear();
-        worker->reporter.uci = capture_uci;
+        worker->main->reporter.uci = capture_uci;
     }
     std::string played() { return uci_text(worker->game.move_history[worker->game.ply_count - 1]); }
 };
@@ -67,7 +67,7 @@ TEST(Root, DepthLimitOfOneOrLessSearchesOneIteration) {
         EXPECT_GT(std::stoll(reports[0].substr(reports[0].find(" nodes ") + 7)), 0);
         EXPECT_EQ(first_pv_move(reports[0]), game.played());
         EXPECT_EQ(game.worker->game.ply_count, 1);
-        EXPECT_FALSE(move_is_null(game.worker->ponder_move));
+        EXPECT_FALSE(move_is_null(game.worker->main->ponder_move));
     }
 }
 
@@ -76,7 +76,7 @@ TEST(Root, SingleLegalMoveIsPlayedAtOnceWithoutOutput) {
     ASSERT_EQ(search_root(game.worker, 20), 1);
     EXPECT_EQ(game.played(), "h1g1");
     EXPECT_TRUE(captured_lines().empty());
-    EXPECT_TRUE(move_is_null(game.worker->ponder_move));
+    EXPECT_TRUE(move_is_null(game.worker->main->ponder_move));
 }
 
 TEST(Root, DepthLimitAboveSixtyActsAsSixty) {
@@ -143,8 +143,8 @@ TEST(Root, PlaysTheLineItReportsAndPondersALegalReply) {
             }
         }
         EXPECT_EQ(game.played(), last_pv) << fen;
-        ASSERT_FALSE(move_is_null(game.worker->ponder_move)) << fen;
-        EXPECT_TRUE(is_legal_here(game.worker, game.worker->ponder_move)) << fen;
+        ASSERT_FALSE(move_is_null(game.worker->main->ponder_move)) << fen;
+        EXPECT_TRUE(is_legal_here(game.worker, game.worker->main->ponder_move)) << fen;
     }
 }
 
@@ -168,7 +168,7 @@ TEST(Root, AbortedIterationPlaysThePreviousBest) {
         if (stop_after_nodes == 0) {
             EXPECT_EQ(game.played().substr(0, 4), searched.front().substr(14, 4));
             EXPECT_TRUE(reports.empty()) << reports.front();
-            EXPECT_TRUE(move_is_null(game.worker->ponder_move));
+            EXPECT_TRUE(move_is_null(game.worker->main->ponder_move));
             continue;
         }
         ASSERT_GE(reports.size(), 2u);
@@ -295,8 +295,7 @@ TEST(Root, PlaysAHelpersDeeperHigherScoringLine) {
         line.moves[1] = game.find("h7h6");
         take_back(&game.worker->game);
         completed_publish(&helper->completed, c.helper_depth, line);
-        game.worker->helpers      = &helper;
-        game.worker->helper_count = 1;
+        game.worker->main->helpers = {&helper, 1};
         RootLimits limits;
         limits.depth                = 4;
         limits.instant_single_reply = false; // one searchmove still searches
@@ -305,7 +304,7 @@ TEST(Root, PlaysAHelpersDeeperHigherScoringLine) {
             limits.searchmove_count = 1;
         }
         ASSERT_EQ(search_root(game.worker, limits), 1);
-        game.worker->helper_count = 0;
+        game.worker->main->helpers = {};
         worker_destroy(helper);
 
         const std::vector<std::string> reports = lines_starting("info depth ");
@@ -317,7 +316,7 @@ TEST(Root, PlaysAHelpersDeeperHigherScoringLine) {
         EXPECT_TRUE(starts_with(last, "info depth 30 ")) << last;
         EXPECT_NE(last.find(" score cp 900 "), std::string::npos) << last;
         EXPECT_NE(last.find(" pv a2a3 h7h6"), std::string::npos) << last;
-        EXPECT_EQ(uci_text(game.worker->ponder_move), "h7h6");
+        EXPECT_EQ(uci_text(game.worker->main->ponder_move), "h7h6");
     }
 }
 

@@ -11,7 +11,7 @@ inline SearchWorker* test_worker_create(uint64_t table_entries) {
 }
 inline void test_worker_destroy(SearchWorker* worker) {
     if (!worker) return;
-    TransTable* table = worker->trans_table;
+    TransTable* table = worker->shared.table;
     worker_destroy(worker);
     tt_destroy(table);
 }
