@@ -26,6 +26,23 @@ RootLimits helper_limits(const RootLimits& limits) {
 
 } // namespace
 
+// The deepest completed iteration among the helpers, when it also scores higher than the
+// main worker's own result and starts with a move it may play.
+int pool_deeper_line(const HelperView* view, int depth, int32_t score, RootMoveFilter filter,
+                     ReportLine* line) {
+    int chosen = 0;
+    for (int i = 0; i < view->count; ++i) {
+        ReportLine candidate;
+        const int completed = completed_read(&view->workers[i]->completed, &candidate);
+        if (completed <= depth || candidate.score <= score) continue;
+        if (!filter.playable(filter.root, candidate.moves[0])) continue;
+        depth = chosen = completed;
+        score          = candidate.score;
+        *line          = candidate;
+    }
+    return chosen;
+}
+
 void pool_resize(SearchPool* pool, int threads, bool (*give_up)()) {
     if (!pool) return;
     const size_t wanted = size_t(threads > 1 ? threads - 1 : 0);
@@ -68,7 +85,7 @@ void pool_start(SearchPool* pool, SearchWorker* main, const RootLimits& limits,
             search_root(helper, own);
         });
     }
-    main->main->helpers          = {pool->helpers.data(), int(pool->helpers.size())};
+    main->main->helpers = {pool->helpers.data(), int(pool->helpers.size()), pool_deeper_line};
     main->shared.several_workers = true;
 }
 

@@ -32,6 +32,9 @@ void pool_resize(SearchPool* pool, int threads, bool (*give_up)() = nullptr);
 // then counts their nodes with its own. A node limit (NO_NODE_LIMIT for none) binds all
 // the workers together: they claim its nodes from the pool.
 void pool_start(SearchPool* pool, SearchWorker* main, const RootLimits& limits, int64_t node_limit);
+// The pool's choice of a helper's line for the main worker to play (see HelperView).
+int pool_deeper_line(const HelperView* view, int depth, int32_t score, RootMoveFilter filter,
+                     ReportLine* line);
 // Tells the helpers to stop; they do so at their next stop point.
 void pool_stop(SearchPool* pool);
 // Waits for the stopped helpers; the main worker counts only its own nodes again.

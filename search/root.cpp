@@ -267,32 +267,24 @@ int searched_root_move(const RootSearch* rs, Move move) {
     return -1;
 }
 
-// With helpers the move played is that of the deepest completed iteration among the
-// workers when it also scores higher than the main worker's own result; the main worker
-// then reports that line as the last before the move. With several lines the main
-// worker's own report stands: only it ranks the MultiPV lines.
-bool adopt_deepest_helper(SearchWorker* worker, RootSearch* rs) {
-    if (!worker->main || worker->main->helpers.count == 0 || rs->lines_wanted > 1) return false;
+bool playable_root_move(const void* root, Move move) {
+    return searched_root_move(static_cast<const RootSearch*>(root), move) >= 0;
+}
+
+// With helpers the main worker may play a helper's deeper line (the pool chooses which)
+// and then reports that line as the last before the move. With several lines its own
+// report stands: only it ranks the MultiPV lines.
+bool adopt_helper_line(SearchWorker* worker, RootSearch* rs) {
+    if (!worker->main || !worker->main->helpers.deeper_line || rs->lines_wanted > 1) return false;
     const HelperView& helpers = worker->main->helpers;
     // Without an iteration of its own any completed line is better than none.
-    int depth     = rs->reported_depth;
-    int32_t score = rs->reported.empty() ? INT32_MIN : rs->reported[0].score;
-    int chosen    = -1;
-    ReportLine best;
-    for (int i = 0; i < helpers.count; ++i) {
-        ReportLine line;
-        const int completed = completed_read(&helpers.workers[i]->completed, &line);
-        if (completed <= depth || line.score <= score) continue;
-        const int idx = searched_root_move(rs, line.moves[0]);
-        if (idx < 0) continue;
-        depth  = completed;
-        score  = line.score;
-        chosen = idx;
-        best   = line;
-    }
-    if (chosen < 0) return false;
-    rs->best_prev = chosen;
-    rs->reported.assign(1, best);
+    const int32_t score = rs->reported.empty() ? INT32_MIN : rs->reported[0].score;
+    ReportLine line;
+    const int depth =
+        helpers.deeper_line(&helpers, rs->reported_depth, score, {playable_root_move, rs}, &line);
+    if (depth == 0) return false;
+    rs->best_prev = searched_root_move(rs, line.moves[0]);
+    rs->reported.assign(1, line);
     rs->reported_depth = depth;
     return true;
 }
@@ -367,7 +359,7 @@ int search_root(SearchWorker* worker, const RootLimits& limits) {
     // Cut short (time, stop, node limit) or a helper's deeper line adopted: the last
     // completed iteration once more, with the effort actually spent, so that the line right
     // before bestmove is the move's.
-    if (adopt_deepest_helper(worker, &rs) || end == IterationEnd::CUT_SHORT)
+    if (adopt_helper_line(worker, &rs) || end == IterationEnd::CUT_SHORT)
         output_lines(worker, rs.reported_depth, rs.reported.data(), int(rs.reported.size()));
 
     play_root_move(worker, &rs);

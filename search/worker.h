@@ -63,11 +63,21 @@ struct SharedSearch {
     bool several_workers;
 };
 
+// The root moves a search may play, for choices made outside the root.
+struct RootMoveFilter {
+    bool (*playable)(const void* root, Move move);
+    const void* root;
+};
+
 // The helpers of a multi-threaded search as the pool shows them to the main worker, which
-// counts their nodes and may play a deeper line of theirs.
+// counts their nodes and, before its last report, asks the pool's choice of a line to play
+// instead of its own: one deeper than `depth` that scores above `score` and starts with a
+// move the filter accepts. Its depth (the line in *line), 0 for none.
 struct HelperView {
     SearchWorker* const* workers;
     int count;
+    int (*deeper_line)(const HelperView* view, int depth, int32_t score, RootMoveFilter filter,
+                       ReportLine* line);
 };
 
 // What only the main worker does: report, name the move to ponder on, and count and choose

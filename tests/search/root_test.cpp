@@ -4,6 +4,7 @@
 #include <regex>
 #include <vector>
 
+#include "engine/pool.h"
 #include "node_fixture.h"
 #include "search/output.h"
 
@@ -268,8 +269,9 @@ TEST(Root, ReportedLineRunsOnFromTheTable) {
     }
 }
 
-// With a helper the main worker plays the helper's completed line when it is deeper and
-// scores higher than its own, among the moves the go allows, and reports that line last.
+// With a helper the main worker plays the helper's completed line, as the pool chooses it,
+// when it is deeper and scores higher than its own, among the moves the go allows, and
+// reports that line last.
 TEST(Root, PlaysAHelpersDeeperHigherScoringLine) {
     struct Case {
         int helper_depth;
@@ -295,7 +297,7 @@ TEST(Root, PlaysAHelpersDeeperHigherScoringLine) {
         line.moves[1] = game.find("h7h6");
         take_back(&game.worker->game);
         completed_publish(&helper->completed, c.helper_depth, line);
-        game.worker->main->helpers = {&helper, 1};
+        game.worker->main->helpers = {&helper, 1, pool_deeper_line};
         RootLimits limits;
         limits.depth                = 4;
         limits.instant_single_reply = false; // one searchmove still searches
