@@ -217,7 +217,11 @@ int command_loop() {
     std::string line;
     SearchPool pool;
     UciSession session = session_start(&pool);
-    LineReader* input  = standard_input();
+    // The table and the main worker exist before the first line is read: a go that comes
+    // right behind the first position line counts its time from its own reading and must
+    // not pay for them.
+    session_worker(&session);
+    LineReader* input = standard_input();
     line_reader_start(input, 0, is_quit, is_vital, report_dropped_input);
     while (line_reader_next(input, &line) && dispatch(&session, line)) {
     }
