@@ -15,11 +15,11 @@ constexpr int32_t FIRST_ITERATION_GRACE_MS = 250;
 // now. The fail-low allowance was measured on the opponent's time and is dropped.
 void ponderhit(SearchControl* control, SearchWorker* worker) {
     if (!control->pondering) return;
-    control->pondering                  = false;
-    control->until_stop                 = control->infinite;
-    worker->clock.time->mode            = control->hit_mode;
-    worker->clock.time->fixed_move_time = control->hit_fixed_move_time;
-    worker->clock.extra_time            = 0;
+    control->pondering                     = false;
+    control->until_stop                    = control->infinite;
+    worker->main->go.time->mode            = control->hit_mode;
+    worker->main->go.time->fixed_move_time = control->hit_fixed_move_time;
+    worker->main->go.extra_time            = 0;
     clock_start(&worker->clock);
     if (time_expired(worker)) control->stopped = true;
 }
@@ -90,7 +90,7 @@ void search_control_begin(SearchControl* control, SearchWorker* worker) {
     control->stop_request.store(false);
     control->ponderhit_request.store(false);
     control->quit_request.store(false);
-    worker->clock.supervisor          = control;
+    worker->main->go.supervisor       = control;
     worker->clock.stop_test           = search_control_stop_test;
     worker->clock.iteration_stop_test = search_control_iteration_test;
     if (control->input)
@@ -98,12 +98,13 @@ void search_control_begin(SearchControl* control, SearchWorker* worker) {
 }
 
 void search_control_end(SearchControl* control, SearchWorker* worker) {
-    if (worker->clock.supervisor != control) return;
+    if (worker->main->go.supervisor != control) return;
     if (control->input) line_reader_unwatch(control->input);
     // The time mode's own test again, as the mode setters leave it.
-    worker->clock.stop_test = worker->clock.time->mode == TimeMode::NONE ? nullptr : time_expired;
+    worker->clock.stop_test =
+        worker->main->go.time->mode == TimeMode::NONE ? nullptr : time_expired;
     worker->clock.iteration_stop_test = nullptr;
-    worker->clock.supervisor          = nullptr;
+    worker->main->go.supervisor       = nullptr;
 }
 
 void search_control_poll(SearchControl* control, SearchWorker* worker) {
@@ -123,7 +124,7 @@ void search_control_wait(SearchControl* control, SearchWorker* worker) {
 }
 
 int search_control_stop_test(SearchWorker* worker) {
-    auto* control = static_cast<SearchControl*>(worker->clock.supervisor);
+    auto* control = static_cast<SearchControl*>(worker->main->go.supervisor);
     search_control_poll(control, worker);
     if (control->quit) return 1;
     // Every answer comes from a searched iteration: stop, a node limit and a movetime let
@@ -131,13 +132,13 @@ int search_control_stop_test(SearchWorker* worker) {
     // limit once the grace is over (only a position full of captures needs that long).
     if (worker->iterations_completed == 0 &&
         clock_us() - control->begun_us < FIRST_ITERATION_GRACE_MS * int64_t(1000))
-        return worker->clock.time->mode == TimeMode::CLOCK ? time_expired(worker) : 0;
+        return worker->main->go.time->mode == TimeMode::CLOCK ? time_expired(worker) : 0;
     if (control_limit_reached(control, worker)) return 1;
     return time_expired(worker);
 }
 
 int search_control_iteration_test(SearchWorker* worker) {
-    auto* control = static_cast<SearchControl*>(worker->clock.supervisor);
+    auto* control = static_cast<SearchControl*>(worker->main->go.supervisor);
     search_control_poll(control, worker);
     return control_limit_reached(control, worker);
 }

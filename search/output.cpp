@@ -80,7 +80,7 @@ double report_ratio(RootMoves* root) {
 
 // Milliseconds since the go, which a ponderhit does not reset (unlike the search clock).
 int64_t report_ms(const SearchWorker* worker) {
-    return (clock_us() - worker->clock.report_start_us) / 1000;
+    return (clock_us() - worker->main->go.report_start_us) / 1000;
 }
 
 void send_uci_lines(SearchWorker* worker, int depth, const ReportLine* lines, int count) {

@@ -41,10 +41,9 @@ constexpr int64_t HELPER_STOP_CHECK_INTERVAL = 256;
 // The start: root fields, clock, table generation, cleared tables, counters.
 void start_root_search(SearchWorker* worker, RootSearch* rs) {
     if (worker->main) worker->main->ponder_move = NULL_MOVE;
-    worker->root_side        = colour_index(worker->game.side_to_move);
-    worker->root_ply_count   = worker->game.ply_count;
-    worker->eval.root_board  = worker->game.current_board;
-    worker->clock.extra_time = 0;
+    worker->root_side       = colour_index(worker->game.side_to_move);
+    worker->root_ply_count  = worker->game.ply_count;
+    worker->eval.root_board = worker->game.current_board;
 
     // A drawn root still gets a move: the GUI asked for one.
     if (repeated_three_times(&worker->game))
@@ -52,8 +51,12 @@ void start_root_search(SearchWorker* worker, RootSearch* rs) {
     else if (worker->game.halfmove_clock[worker->game.ply_count] > 99)
         output_root_draw(worker, 1);
 
-    clock_start_search(&worker->clock);
-    worker->clock.report_start_us = worker->clock.start_us;
+    GoClock* go = worker->main ? &worker->main->go : nullptr;
+    clock_start_search(&worker->clock, go);
+    if (go) {
+        go->report_start_us = worker->clock.start_us;
+        go->extra_time      = 0;
+    }
     if (!is_helper(worker)) tt_new_search(worker->shared.table); // the main worker's to start
 
     std::memset(rs->moves.key, 0, sizeof rs->moves.key);
@@ -120,8 +123,8 @@ int32_t search_root_move(SearchWorker* worker, RootSearch* rs, int k, int j, Mov
             alpha = static_cast<int32_t>(s - widen_low);
             widen_low *= 100;
             // The side to move here is the opponent, whose increment we may borrow.
-            if (j == 0 && worker->clock.fail_low_time)
-                worker->clock.extra_time = worker->clock.fail_low_time(worker);
+            if (j == 0 && worker->main && worker->main->go.fail_low_time)
+                worker->main->go.extra_time = worker->main->go.fail_low_time(worker);
             reduction = 0;
         } else if (s >= beta) {
             beta = static_cast<int32_t>(s + widen_high);
@@ -227,9 +230,9 @@ IterationEnd stop_after_iteration(SearchWorker* worker, RootSearch* rs, int k, i
     }
     if (worker->clock.iteration_stop_test && worker->clock.iteration_stop_test(worker))
         return IterationEnd::CUT_SHORT;
-    const SearchClock& clock = worker->clock;
-    const int32_t budget     = clock.budget_ms ? clock.budget_ms(worker) : INT32_MAX;
-    if (clock_elapsed_ms(&clock) > budget / 2) return IterationEnd::CUT_SHORT;
+    const GoClock* go    = worker->main ? &worker->main->go : nullptr;
+    const int32_t budget = go && go->budget_ms ? go->budget_ms(worker) : INT32_MAX;
+    if (clock_elapsed_ms(&worker->clock) > budget / 2) return IterationEnd::CUT_SHORT;
     return k + 1 >= limit ? IterationEnd::COMPLETE : IterationEnd::GO_ON;
 }
 

@@ -80,9 +80,10 @@ struct HelperView {
                        ReportLine* line);
 };
 
-// What only the main worker does: report, name the move to ponder on, and count and choose
-// from the helpers. A helper has none.
+// What only the main worker does: keep the go's clock, report, name the move to ponder on,
+// and count and choose from the helpers. A helper has none.
 struct MainRole {
+    GoClock go;
     Reporter reporter;
     Move ponder_move;
     HelperView helpers; // none outside a multi-threaded search

@@ -13,8 +13,12 @@ namespace {
 // A worker whose clock plans with limits of its own, as the session's main worker does.
 struct ClockedWorker {
     TimeControl time    = {};
+    MainRole role       = {};
     SearchWorker worker = {};
-    ClockedWorker() { time_control_attach(&time, &worker); }
+    ClockedWorker() {
+        worker.main = &role;
+        time_control_attach(&time, &worker);
+    }
 };
 
 enum Mode { FIXED, CLOCK, NONE };
@@ -180,7 +184,7 @@ TEST(GoParameters, BudgetUnderSupervision) {
         EXPECT_EQ(worker.clock.stop_test, search_control_stop_test) << c.line;
         EXPECT_EQ(time_budget_ms(&worker), c.budget) << c.line;
         search_control_end(&control, &worker);
-        EXPECT_EQ(worker.clock.supervisor, nullptr);
+        EXPECT_EQ(worker.main->go.supervisor, nullptr);
     }
 }
 

@@ -19,6 +19,7 @@ using Lines = std::vector<std::string>;
 struct ControlFixture : ::testing::Test {
     LineReader reader    = {};
     SearchWorker* worker = static_cast<SearchWorker*>(std::calloc(1, sizeof(SearchWorker)));
+    MainRole role        = {};
     TimeControl time     = {};
     SearchControl control{};
     std::string printed; // what the input thread answered
@@ -27,6 +28,7 @@ struct ControlFixture : ::testing::Test {
         control.input         = &reader;
         control.node_limit    = NO_NODE_LIMIT;
         worker->nodes_visited = 0;
+        worker->main          = &role;
         // Past the first iteration, which holds off most limits (tested on its own).
         worker->iterations_completed = 1;
         time_control_attach(&time, worker);
@@ -124,7 +126,7 @@ TEST_F(ControlFixture, PonderhitSwitchesToTheClockOfTheGoLine) {
     control.pondering = control.until_stop = true;
     control.hit_mode                       = TimeMode::MOVE_TIME;
     control.hit_fixed_move_time            = 1000;
-    worker->clock.extra_time               = 7000;
+    worker->main->go.extra_time            = 7000;
     begin();
     worker->clock.start_us -= 5000000; // pondered for five seconds
     EXPECT_EQ(time_budget_ms(worker), INT32_MAX);
@@ -134,10 +136,10 @@ TEST_F(ControlFixture, PonderhitSwitchesToTheClockOfTheGoLine) {
     EXPECT_FALSE(control.pondering);
     EXPECT_FALSE(control.until_stop);
     EXPECT_FALSE(control.stopped);
-    EXPECT_EQ(worker->clock.time->mode, TimeMode::MOVE_TIME);
+    EXPECT_EQ(worker->main->go.time->mode, TimeMode::MOVE_TIME);
     EXPECT_EQ(time_budget_ms(worker), 1000);
     EXPECT_LT(clock_elapsed_ms(&worker->clock), 1000); // counted from the ponderhit
-    EXPECT_EQ(worker->clock.extra_time, 0);
+    EXPECT_EQ(worker->main->go.extra_time, 0);
     EXPECT_EQ(worker->clock.stop_test(worker), 0);
     worker->clock.start_us -= 1000000;
     EXPECT_EQ(worker->clock.stop_test(worker), 1);
@@ -145,14 +147,14 @@ TEST_F(ControlFixture, PonderhitSwitchesToTheClockOfTheGoLine) {
     control.stopped = false;
     send("ponderhit\n");
     poll();
-    EXPECT_EQ(worker->clock.time->mode, TimeMode::MOVE_TIME);
+    EXPECT_EQ(worker->main->go.time->mode, TimeMode::MOVE_TIME);
     EXPECT_TRUE(kept().empty());
 }
 
 TEST_F(ControlFixture, PonderhitWithItsBudgetUsedUpStopsAtOnce) {
     control.pondering = control.until_stop = true;
     control.hit_mode                       = TimeMode::CLOCK;
-    worker->clock.time->white_time         = -20; // the GUI's clock is already past zero
+    worker->main->go.time->white_time      = -20; // the GUI's clock is already past zero
     begin();
     send("ponderhit\n");
     poll();

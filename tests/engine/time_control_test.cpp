@@ -18,18 +18,22 @@ struct Clock {
 // Move Overhead is 0 unless a test sets it, so the budget rules show unaltered.
 struct BudgetFixture : ::testing::Test {
     SearchWorker* worker = static_cast<SearchWorker*>(std::calloc(1, sizeof(SearchWorker)));
+    MainRole role        = {};
     TimeControl time     = {};
-    BudgetFixture() { time_control_attach(&time, worker); }
+    BudgetFixture() {
+        worker->main = &role;
+        time_control_attach(&time, worker);
+    }
     ~BudgetFixture() override { std::free(worker); }
     int32_t budget(const Clock& c, Colour side = WHITE) {
         set_clock_mode(worker);
-        worker->root_side                                                        = side;
-        (side ? worker->clock.time->black_time : worker->clock.time->white_time) = c.time;
-        (side ? worker->clock.time->black_increment : worker->clock.time->white_increment) =
+        worker->root_side                                                              = side;
+        (side ? worker->main->go.time->black_time : worker->main->go.time->white_time) = c.time;
+        (side ? worker->main->go.time->black_increment : worker->main->go.time->white_increment) =
             c.increment;
-        worker->clock.time->moves_to_go = c.moves_to_go;
-        worker->root_ply_count          = c.root_ply;
-        worker->clock.extra_time        = c.extra;
+        worker->main->go.time->moves_to_go = c.moves_to_go;
+        worker->root_ply_count             = c.root_ply;
+        worker->main->go.extra_time        = c.extra;
         return time_budget_ms(worker);
     }
 };
@@ -79,13 +83,13 @@ TEST_F(BudgetFixture, SuddenDeathPlansOnASmallShareOfTheClock) {
         {{0, 0, 0, 30, 0}, 10, 0, 0},
     };
     for (const Case& c : cases) {
-        worker->clock.time->move_overhead_ms = c.overhead;
+        worker->main->go.time->move_overhead_ms = c.overhead;
         EXPECT_EQ(budget(c.clock), c.budget) << c.clock.time << " overhead " << c.overhead;
         EXPECT_EQ(time_limit_ms(worker), c.limit) << c.clock.time << " overhead " << c.overhead;
     }
     // Only the side to move's own increment counts.
-    worker->clock.time->move_overhead_ms = 0;
-    worker->clock.time->black_increment  = 1000;
+    worker->main->go.time->move_overhead_ms = 0;
+    worker->main->go.time->black_increment  = 1000;
     EXPECT_EQ(budget({60000, 0, 0, 30, 0}, WHITE), 1200);
 }
 
@@ -94,8 +98,8 @@ TEST_F(BudgetFixture, SuddenDeathPlansOnASmallShareOfTheClock) {
 TEST_F(BudgetFixture, SuddenDeathKeepsAFifthOfTheClockForSixtyMoves) {
     for (int32_t start : {500, 1000, 2000, 60000}) {
         for (int32_t overhead : {0, 10, 50}) {
-            worker->clock.time->move_overhead_ms = overhead;
-            int32_t clock                        = start;
+            worker->main->go.time->move_overhead_ms = overhead;
+            int32_t clock                           = start;
             for (int move = 0; move < 60; ++move)
                 clock -= budget({clock, 0, 0, 2 * move, 0}) + 1;
             EXPECT_GE(clock, start / 5) << start << " overhead " << overhead;
@@ -134,7 +138,7 @@ TEST_F(BudgetFixture, OverheadComesOffTheClockBeforeTheBudget) {
         {{INT32_MIN, 0, 0, 30, 0}, 50, 0, 0},
     };
     for (const Case& c : cases) {
-        worker->clock.time->move_overhead_ms = c.overhead;
+        worker->main->go.time->move_overhead_ms = c.overhead;
         EXPECT_EQ(budget(c.clock), c.budget) << c.clock.time << "+" << c.clock.increment;
         EXPECT_EQ(time_limit_ms(worker), c.limit) << c.clock.time << "+" << c.clock.increment;
         EXPECT_LE(time_limit_ms(worker), std::max(c.clock.time, 0));
@@ -150,19 +154,19 @@ TEST_F(BudgetFixture, MoveTimeAimsAtItsTimeLessTheOverheadButNotBelowHalf) {
         {1000, 0, 1000}, {1000, 10, 990}, {1000, 50, 950}, {100, 50, 50}, {40, 50, 20}, {1, 50, 0},
     };
     for (const Case& c : cases) {
-        worker->clock.time->move_overhead_ms = c.overhead;
+        worker->main->go.time->move_overhead_ms = c.overhead;
         set_fixed_move_time(worker, c.move_time);
         EXPECT_EQ(time_budget_ms(worker), c.aim) << c.move_time;
         EXPECT_EQ(time_limit_ms(worker), c.aim) << c.move_time;
     }
     // A movetime with a clock caps the move; the clock still bounds it.
-    worker->clock.time->move_overhead_ms = 10;
+    worker->main->go.time->move_overhead_ms = 10;
     budget({60000, 0, 0, 30, 0});
-    worker->clock.time->fixed_move_time = 500;
+    worker->main->go.time->fixed_move_time = 500;
     EXPECT_EQ(time_budget_ms(worker), 490);
     EXPECT_EQ(time_limit_ms(worker), 490);
     budget({300, 0, 0, 30, 0});
-    worker->clock.time->fixed_move_time = 5000;
+    worker->main->go.time->fixed_move_time = 5000;
     EXPECT_EQ(time_budget_ms(worker), 5);
     EXPECT_EQ(time_limit_ms(worker), 29);
 }
@@ -176,7 +180,7 @@ TEST_F(BudgetFixture, NoTimeModeHasNoBudget) {
 
 // The stop test with a fake clock: the search start moved back by the time that has passed.
 TEST_F(BudgetFixture, StopTestHoldsTheFirstIterationOnlyToTheLimit) {
-    worker->clock.time->move_overhead_ms = 50;
+    worker->main->go.time->move_overhead_ms = 50;
     budget({1000, 300, 0, 30, 0}); // budget 225, limit 950
     clock_start(&worker->clock);
     worker->clock.start_us -= 300000;
@@ -229,11 +233,11 @@ TEST_F(BudgetFixture, StopTestSetsTheCadenceFromTheTimeLeft) {
 // A failed-low first root move borrows the increment of the side to move below the root and
 // half the time spent so far. The clock is set back 40 s, so no real time matters.
 TEST_F(BudgetFixture, FailLowTimeIsTheIncrementAndHalfTheTimeSpent) {
-    worker->clock.time->white_increment = 100;
-    worker->clock.time->black_increment = 300;
-    worker->clock.start_us              = clock_us() - 40000000;
-    worker->game.side_to_move           = BLACK_BIT;
-    EXPECT_NEAR(worker->clock.fail_low_time(worker), 300 + 20000, 1000);
+    worker->main->go.time->white_increment = 100;
+    worker->main->go.time->black_increment = 300;
+    worker->clock.start_us                 = clock_us() - 40000000;
+    worker->game.side_to_move              = BLACK_BIT;
+    EXPECT_NEAR(worker->main->go.fail_low_time(worker), 300 + 20000, 1000);
     worker->game.side_to_move = WHITE_BIT;
-    EXPECT_NEAR(worker->clock.fail_low_time(worker), 100 + 20000, 1000);
+    EXPECT_NEAR(worker->main->go.fail_low_time(worker), 100 + 20000, 1000);
 }

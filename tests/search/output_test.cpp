@@ -75,7 +75,7 @@ TEST_F(OutputTest, UciLinesOfASearch) {
     worker->nodes_visited             = 12345678901LL; // beyond 32 bits
     worker->seldepth_reached          = 0;             // never shown below the depth
     worker->shared.table->store_count = 512;
-    worker->clock.report_start_us     = clock_us() - 2000000; // nps from the go
+    worker->main->go.report_start_us  = clock_us() - 2000000; // nps from the go
     ReportLine lines[2]               = {{99997, 1, {e4}}, {-20, 2, {d4, e4}}};
     output_lines(worker, 1, lines, 2);
     output_currmove(worker, promotion, 7);
@@ -104,13 +104,13 @@ TEST_F(OutputTest, IterationLinesOnAllThreeChannels) {
         uint32_t(PAWN | square_at("b7") << 8 | square_at("a8") << 16 | square_at("a8") << 24),
         QUEEN | CAPTURE_FLAG};
     set_line(0, {e4, e5, promotion});
-    worker->pv_extra[0]           = 1;
-    worker->pv_tt_cut[0]          = 1;
-    worker->nodes_visited         = 4000;
-    worker->seldepth_reached      = 9;
-    worker->clock.report_start_us = clock_us();
-    root.key[index_of(e4)]        = -15;
-    ReportLine line               = {-15, 3, {e4, e5, promotion}};
+    worker->pv_extra[0]              = 1;
+    worker->pv_tt_cut[0]             = 1;
+    worker->nodes_visited            = 4000;
+    worker->seldepth_reached         = 9;
+    worker->main->go.report_start_us = clock_us();
+    root.key[index_of(e4)]           = -15;
+    ReportLine line                  = {-15, 3, {e4, e5, promotion}};
     output_first_estimate(worker, &root);
     output_iteration(worker, &root, 2, index_of(e4), &line, 1);
     expect_match(uci_out, "info depth 3 seldepth 9 multipv 1 score cp -15 nodes 4000 nps \\d+ "
