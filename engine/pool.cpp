@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "engine/helper_priority.h"
+#include "platform/thread_priority.h"
 #include "search/search.h"
 #include "search/worker.h"
 
@@ -81,7 +81,7 @@ void pool_start(SearchPool* pool, SearchWorker* main, const RootLimits& limits,
         helper->node_limit             = main->node_limit;
         helper->shared.node_budget     = main->shared.node_budget;
         pool->threads.emplace_back([helper, own = helper_limits(limits)] {
-            lower_helper_priority();
+            thread_lower_priority();
             search_root(helper, own);
         });
     }
