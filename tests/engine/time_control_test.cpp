@@ -36,6 +36,18 @@ struct BudgetFixture : ::testing::Test {
         worker->main->go.extra_time        = c.extra;
         return time_budget_ms(worker);
     }
+    // The budget and the hard limit of a clock at an overhead.
+    struct LimitCase {
+        Clock clock;
+        int32_t overhead, budget, limit;
+    };
+    void expect_limits(const LimitCase& c) {
+        worker->main->go.time->move_overhead_ms = c.overhead;
+        EXPECT_EQ(budget(c.clock), c.budget)
+            << c.clock.time << "+" << c.clock.increment << " overhead " << c.overhead;
+        EXPECT_EQ(time_limit_ms(worker), c.limit)
+            << c.clock.time << "+" << c.clock.increment << " overhead " << c.overhead;
+    }
 };
 
 TEST_F(BudgetFixture, ClockModeExamples) {
@@ -66,11 +78,7 @@ TEST_F(BudgetFixture, ClockModeExamples) {
 // usable clock at most, fail lows included, and the first iteration runs to a tenth of it
 // (a tiny clock gets a little more, to finish that iteration).
 TEST_F(BudgetFixture, SuddenDeathPlansOnASmallShareOfTheClock) {
-    struct Case {
-        Clock clock;
-        int32_t overhead, budget, limit;
-    };
-    const Case cases[] = {
+    const LimitCase cases[] = {
         {{60000, 0, 0, 30, 0}, 0, 1200, 6000},
         {{60000, 0, 0, 30, 0}, 50, 1199, 5995},
         {{60000, 0, 0, 5, 0}, 0, 1200, 6000},       // early plies too
@@ -82,11 +90,8 @@ TEST_F(BudgetFixture, SuddenDeathPlansOnASmallShareOfTheClock) {
         {{30, 0, 0, 30, 0}, 50, 0, 7},
         {{0, 0, 0, 30, 0}, 10, 0, 0},
     };
-    for (const Case& c : cases) {
-        worker->main->go.time->move_overhead_ms = c.overhead;
-        EXPECT_EQ(budget(c.clock), c.budget) << c.clock.time << " overhead " << c.overhead;
-        EXPECT_EQ(time_limit_ms(worker), c.limit) << c.clock.time << " overhead " << c.overhead;
-    }
+    for (const LimitCase& c : cases)
+        expect_limits(c);
     // Only the side to move's own increment counts.
     worker->main->go.time->move_overhead_ms = 0;
     worker->main->go.time->black_increment  = 1000;
@@ -110,11 +115,7 @@ TEST_F(BudgetFixture, SuddenDeathKeepsAFifthOfTheClockForSixtyMoves) {
 // Budget and hard limit at low clocks and large increments: the overhead comes off the
 // clock first, and neither ever exceeds what is left of it.
 TEST_F(BudgetFixture, OverheadComesOffTheClockBeforeTheBudget) {
-    struct Case {
-        Clock clock;
-        int32_t overhead, budget, limit;
-    };
-    const Case cases[] = {
+    const LimitCase cases[] = {
         {{60000, 100, 0, 30, 0}, 0, 3050, 60000},
         {{60000, 100, 0, 30, 0}, 50, 3047, 59950},
         // A bullet clock with a small increment: a real, if short, budget.
@@ -137,10 +138,8 @@ TEST_F(BudgetFixture, OverheadComesOffTheClockBeforeTheBudget) {
         {{INT32_MAX, INT32_MAX, 0, 30, 0}, 0, 1610612735, INT32_MAX},
         {{INT32_MIN, 0, 0, 30, 0}, 50, 0, 0},
     };
-    for (const Case& c : cases) {
-        worker->main->go.time->move_overhead_ms = c.overhead;
-        EXPECT_EQ(budget(c.clock), c.budget) << c.clock.time << "+" << c.clock.increment;
-        EXPECT_EQ(time_limit_ms(worker), c.limit) << c.clock.time << "+" << c.clock.increment;
+    for (const LimitCase& c : cases) {
+        expect_limits(c);
         EXPECT_LE(time_limit_ms(worker), std::max(c.clock.time, 0));
         EXPECT_LE(time_budget_ms(worker), time_limit_ms(worker));
     }

@@ -35,26 +35,6 @@ std::string score_of(const std::string& line) {
     return std::regex_search(line, m, std::regex(" score ((cp|mate) -?\\d+)")) ? m[1].str() : "";
 }
 
-std::vector<std::string> pv_of(const std::string& line) {
-    std::vector<std::string> moves;
-    size_t at = line.find(" pv ");
-    if (at == std::string::npos) return moves;
-    std::istringstream words(line.substr(at + 4));
-    for (std::string m; words >> m;)
-        moves.push_back(m);
-    return moves;
-}
-
-// Every move of the line is legal where it stands.
-bool line_is_legal(const std::string& fen, const std::vector<std::string>& line) {
-    std::string played;
-    for (const std::string& m : line) {
-        if (!legal_moves(fen, played).count(m)) return false;
-        played += (played.empty() ? "" : " ") + m;
-    }
-    return true;
-}
-
 const std::regex
     INFO_LINE("info depth \\d+ seldepth \\d+ multipv \\d+ score (cp|mate) -?\\d+ "
               "nodes \\d+ nps \\d+ time \\d+ hashfull \\d+ pv( [a-h][1-8][a-h][1-8][nbrq]?)+");

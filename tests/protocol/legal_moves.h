@@ -4,6 +4,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "board/fen.h"
 #include "board/make_move.h"
@@ -42,4 +43,29 @@ inline std::set<std::string> legal_moves(const std::string& fen, const std::stri
     legal(&result);
     test_worker_destroy(worker);
     return result;
+}
+
+// The moves of an info line's pv, in order; none when it has no pv.
+inline std::vector<std::string> pv_of(const std::string& line) {
+    std::vector<std::string> moves;
+    const size_t at = line.find(" pv ");
+    if (at == std::string::npos) return moves;
+    std::istringstream words(line.substr(at + 4));
+    for (std::string m; words >> m;)
+        moves.push_back(m);
+    return moves;
+}
+
+// Every move of the line is legal where it stands, from the FEN after `moves`.
+inline bool line_is_legal(const std::string& fen, const std::string& moves,
+                          const std::vector<std::string>& line) {
+    std::string played = moves;
+    for (const std::string& m : line) {
+        if (!legal_moves(fen, played).count(m)) return false;
+        played += (played.empty() ? "" : " ") + m;
+    }
+    return true;
+}
+inline bool line_is_legal(const std::string& fen, const std::vector<std::string>& line) {
+    return line_is_legal(fen, "", line);
 }

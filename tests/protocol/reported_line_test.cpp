@@ -14,27 +14,6 @@ namespace {
 
 const char* const START_FEN = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
-std::vector<std::string> pv_of(const std::string& line) {
-    std::vector<std::string> moves;
-    size_t at = line.find(" pv ");
-    if (at == std::string::npos) return moves;
-    std::istringstream words(line.substr(at + 4));
-    for (std::string m; words >> m;)
-        moves.push_back(m);
-    return moves;
-}
-
-// Every move of the line is legal where it stands.
-bool line_is_legal(const std::string& fen, const std::string& moves,
-                   const std::vector<std::string>& line) {
-    std::string played = moves;
-    for (const std::string& m : line) {
-        if (!legal_moves(fen, played).count(m)) return false;
-        played += (played.empty() ? "" : " ") + m;
-    }
-    return true;
-}
-
 // The root order is no search: in a mate in one its first move is a pawn move, which
 // the order's key once reported at depth 1 and a go that ended early played. Whatever
 // ends the search, the mate comes from a searched iteration and no line shows a key.
