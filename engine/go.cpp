@@ -114,19 +114,19 @@ void set_field(GoLimits* limits, GoField field, int64_t n) {
 void set_time_mode(SearchWorker* worker, const GoLimits& limits) {
     if (limits.infinite) {
         clear_stop_test(worker);
-        worker->main->go.time->fixed_move_time = 0;
+        worker_time(worker)->fixed_move_time = 0;
         return;
     }
     // 0 stands for no movetime, so the shortest one is 1 ms.
     int32_t move_time = limits.move_time < 1 ? 1 : limits.move_time;
     if (limits.has_time[0] || limits.has_time[1]) {
         set_clock_mode(worker);
-        if (limits.has_move_time) worker->main->go.time->fixed_move_time = move_time;
+        if (limits.has_move_time) worker_time(worker)->fixed_move_time = move_time;
     } else if (limits.has_move_time) {
         set_fixed_move_time(worker, move_time);
     } else if (limits.has_depth || limits.has_mate || limits.has_nodes) {
         clear_stop_test(worker);
-        worker->main->go.time->fixed_move_time = 0;
+        worker_time(worker)->fixed_move_time = 0;
     } else {
         set_fixed_move_time(worker, DEFAULT_MOVE_TIME_MS);
     }
@@ -153,7 +153,7 @@ int match_searchmoves(SearchWorker* worker, const std::vector<std::string>& text
 // A search that a clock or a move time limits (also from a ponderhit on).
 bool timed_search(const SearchWorker* worker, const SearchControl& control) {
     if (control.pondering) return control.hit_mode != TimeMode::NONE || control.hit_fixed_move_time;
-    return worker->main->go.time->mode != TimeMode::NONE || worker->main->go.time->fixed_move_time;
+    return worker_time(worker)->mode != TimeMode::NONE || worker_time(worker)->fixed_move_time;
 }
 
 Move first_legal_move(SearchWorker* worker) {
@@ -239,11 +239,11 @@ GoLimits go_limits(const TokenList& tokens) {
 
 void go_parameters(SearchWorker* worker, const GoLimits& limits, int* depth_limit,
                    SearchControl* control) {
-    worker->main->go.time->white_time      = limits.time[0];
-    worker->main->go.time->black_time      = limits.time[1];
-    worker->main->go.time->white_increment = limits.increment[0];
-    worker->main->go.time->black_increment = limits.increment[1];
-    worker->main->go.time->moves_to_go     = limits.moves_to_go;
+    worker_time(worker)->white_time      = limits.time[0];
+    worker_time(worker)->black_time      = limits.time[1];
+    worker_time(worker)->white_increment = limits.increment[0];
+    worker_time(worker)->black_increment = limits.increment[1];
+    worker_time(worker)->moves_to_go     = limits.moves_to_go;
     set_time_mode(worker, limits);
     // A mate count is a limit of its own (go_root_limits reads it), not a depth.
     *depth_limit        = limits.has_depth ? limits.depth : DEFAULT_DEPTH_LIMIT;
@@ -252,10 +252,10 @@ void go_parameters(SearchWorker* worker, const GoLimits& limits, int* depth_limi
     // The line's time mode waits for the ponderhit; until then only stop ends the search.
     control->pondering = limits.ponder;
     if (control->pondering) {
-        control->hit_mode            = worker->main->go.time->mode;
-        control->hit_fixed_move_time = worker->main->go.time->fixed_move_time;
+        control->hit_mode            = worker_time(worker)->mode;
+        control->hit_fixed_move_time = worker_time(worker)->fixed_move_time;
         clear_stop_test(worker);
-        worker->main->go.time->fixed_move_time = 0;
+        worker_time(worker)->fixed_move_time = 0;
     }
     control->until_stop = control->infinite || control->pondering;
 }
@@ -281,12 +281,12 @@ void go_root_limits(SearchWorker* worker, const GoLimits& go, int lines, RootLim
 }
 
 void go_command(UciSession* session, const TokenList& tokens) {
-    SearchWorker* worker                    = session_worker(session);
-    worker->main->go.time->move_overhead_ms = session->move_overhead_ms;
-    SearchControl control                   = {};
-    control.session                         = session;
-    control.input                           = standard_input();
-    const GoLimits go                       = go_limits(tokens);
+    SearchWorker* worker                  = session_worker(session);
+    worker_time(worker)->move_overhead_ms = session->move_overhead_ms;
+    SearchControl control                 = {};
+    control.session                       = session;
+    control.input                         = standard_input();
+    const GoLimits go                     = go_limits(tokens);
     RootLimits limits;
     go_parameters(worker, go, &limits.depth, &control);
     go_root_limits(worker, go, session->multipv, &limits);

@@ -15,11 +15,11 @@ constexpr int32_t FIRST_ITERATION_GRACE_MS = 250;
 // now. The fail-low allowance was measured on the opponent's time and is dropped.
 void ponderhit(SearchControl* control, SearchWorker* worker) {
     if (!control->pondering) return;
-    control->pondering                     = false;
-    control->until_stop                    = control->infinite;
-    worker->main->go.time->mode            = control->hit_mode;
-    worker->main->go.time->fixed_move_time = control->hit_fixed_move_time;
-    worker->main->go.extra_time            = 0;
+    control->pondering                   = false;
+    control->until_stop                  = control->infinite;
+    worker_time(worker)->mode            = control->hit_mode;
+    worker_time(worker)->fixed_move_time = control->hit_fixed_move_time;
+    worker->main->go.extra_time          = 0;
     clock_start(&worker->clock);
     if (time_expired(worker)) control->stopped = true;
 }
@@ -101,8 +101,7 @@ void search_control_end(SearchControl* control, SearchWorker* worker) {
     if (worker->main->go.supervisor != control) return;
     if (control->input) line_reader_unwatch(control->input);
     // The time mode's own test again, as the mode setters leave it.
-    worker->clock.stop_test =
-        worker->main->go.time->mode == TimeMode::NONE ? nullptr : time_expired;
+    worker->clock.stop_test = worker_time(worker)->mode == TimeMode::NONE ? nullptr : time_expired;
     worker->clock.iteration_stop_test = nullptr;
     worker->main->go.supervisor       = nullptr;
 }
@@ -132,7 +131,7 @@ int search_control_stop_test(SearchWorker* worker) {
     // limit once the grace is over (only a position full of captures needs that long).
     if (worker->iterations_completed == 0 &&
         clock_us() - control->begun_us < FIRST_ITERATION_GRACE_MS * int64_t(1000))
-        return worker->main->go.time->mode == TimeMode::CLOCK ? time_expired(worker) : 0;
+        return worker_time(worker)->mode == TimeMode::CLOCK ? time_expired(worker) : 0;
     if (control_limit_reached(control, worker)) return 1;
     return time_expired(worker);
 }

@@ -7,20 +7,20 @@
 #include "search/worker.h"
 
 void set_fixed_move_time(SearchWorker* worker, int32_t ms) {
-    worker->clock.stop_test                = time_expired;
-    worker->main->go.time->mode            = TimeMode::MOVE_TIME;
-    worker->main->go.time->fixed_move_time = ms;
+    worker->clock.stop_test              = time_expired;
+    worker_time(worker)->mode            = TimeMode::MOVE_TIME;
+    worker_time(worker)->fixed_move_time = ms;
 }
 
 void set_clock_mode(SearchWorker* worker) {
-    worker->clock.stop_test                = time_expired;
-    worker->main->go.time->mode            = TimeMode::CLOCK;
-    worker->main->go.time->fixed_move_time = 0;
+    worker->clock.stop_test              = time_expired;
+    worker_time(worker)->mode            = TimeMode::CLOCK;
+    worker_time(worker)->fixed_move_time = 0;
 }
 
 void clear_stop_test(SearchWorker* worker) {
-    worker->clock.stop_test     = nullptr;
-    worker->main->go.time->mode = TimeMode::NONE;
+    worker->clock.stop_test   = nullptr;
+    worker_time(worker)->mode = TimeMode::NONE;
 }
 
 int64_t usable_clock_ms(int64_t remaining, int64_t overhead) {
@@ -44,7 +44,7 @@ int32_t clamp_int32(int64_t ms) {
 }
 
 int32_t moves_to_go_divisor(const SearchWorker* worker) {
-    int32_t mtg = worker->main->go.time->moves_to_go;
+    int32_t mtg = worker_time(worker)->moves_to_go;
     if (mtg == 0) {
         if (worker->root_ply_count > 19) return 20;
         mtg = worker->root_ply_count + 15;
@@ -54,14 +54,14 @@ int32_t moves_to_go_divisor(const SearchWorker* worker) {
 }
 
 int64_t usable_clock(const SearchWorker* worker) {
-    return usable_clock_ms(time_left(worker->main->go.time, worker->root_side),
-                           worker->main->go.time->move_overhead_ms);
+    return usable_clock_ms(time_left(worker_time(worker), worker->root_side),
+                           worker_time(worker)->move_overhead_ms);
 }
 
 // No increment and no moves to go: nothing ever comes back to the clock.
 bool sudden_death(const SearchWorker* worker) {
-    return worker->main->go.time->moves_to_go == 0 &&
-           time_increment(worker->main->go.time, worker->root_side) == 0;
+    return worker_time(worker)->moves_to_go == 0 &&
+           time_increment(worker_time(worker), worker->root_side) == 0;
 }
 
 // The hard limit: the usable clock, in sudden death only a share of it, though never so
@@ -78,7 +78,7 @@ int64_t clock_limit(const SearchWorker* worker) {
 int64_t clock_budget(const SearchWorker* worker) {
     int64_t mtg = moves_to_go_divisor(worker);
     int64_t t   = usable_clock(worker);
-    int64_t inc = time_increment(worker->main->go.time, worker->root_side);
+    int64_t inc = time_increment(worker_time(worker), worker->root_side);
     int64_t b   = t / mtg;
     if (t > inc / 2) b += inc / 2;
     if (t > b + worker->main->go.extra_time) b += worker->main->go.extra_time;
@@ -89,9 +89,9 @@ int64_t clock_budget(const SearchWorker* worker) {
 
 // A movetime alone, or capping a clock.
 int64_t move_time_cap(const SearchWorker* worker) {
-    if (worker->main->go.time->fixed_move_time == 0) return INT64_MAX;
-    return move_time_aim_ms(worker->main->go.time->fixed_move_time,
-                            worker->main->go.time->move_overhead_ms);
+    if (worker_time(worker)->fixed_move_time == 0) return INT64_MAX;
+    return move_time_aim_ms(worker_time(worker)->fixed_move_time,
+                            worker_time(worker)->move_overhead_ms);
 }
 
 // Stops at the deadline, and tests again sooner the nearer it comes.
@@ -106,7 +106,7 @@ int deadline_passed(SearchWorker* worker, int32_t deadline) {
 // On a clock the first iteration runs on to the hard limit, so that a short budget still
 // yields a searched move; later ones stop at the budget.
 int time_expired(SearchWorker* worker) {
-    switch (worker->main->go.time->mode) {
+    switch (worker_time(worker)->mode) {
     case TimeMode::MOVE_TIME:
         return deadline_passed(worker, time_limit_ms(worker));
     case TimeMode::CLOCK: {
@@ -123,7 +123,7 @@ namespace {
 
 // The side to move at the root borrows its increment and half the time spent so far.
 int32_t fail_low_time(SearchWorker* worker) {
-    return time_increment(worker->main->go.time, colour_index(worker->game.side_to_move)) +
+    return time_increment(worker_time(worker), colour_index(worker->game.side_to_move)) +
            clock_elapsed_ms(&worker->clock) / 2;
 }
 
@@ -145,7 +145,7 @@ namespace {
 
 // The move's time in the selected mode: the movetime cap, or the clock's share capped by it.
 int32_t mode_time_ms(const SearchWorker* worker, int64_t (*clock_share)(const SearchWorker*)) {
-    switch (worker->main->go.time->mode) {
+    switch (worker_time(worker)->mode) {
     case TimeMode::MOVE_TIME:
         return clamp_int32(move_time_cap(worker));
     case TimeMode::CLOCK:

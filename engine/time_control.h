@@ -5,8 +5,10 @@
 
 #include "board/board.h"
 #include "search/search_clock.h"
+#include "search/worker.h"
 
-struct SearchWorker;
+// The limits of the go the main worker searches.
+inline TimeControl* worker_time(const SearchWorker* worker) { return worker->main->go.time; }
 
 // Limits of a session that has seen no go yet.
 TimeControl time_control_start();

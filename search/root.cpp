@@ -286,8 +286,7 @@ bool adopt_helper_line(SearchWorker* worker, RootSearch* rs) {
     const int depth =
         helpers.deeper_line(&helpers, rs->reported_depth, score, {playable_root_move, rs}, &line);
     if (depth == 0) return false;
-    rs->best_prev = searched_root_move(rs, line.moves[0]);
-    rs->reported.assign(1, line);
+    rs->reported.assign(1, line); // the move played is the head of the reported line
     rs->reported_depth = depth;
     return true;
 }
