@@ -45,33 +45,42 @@ const char* skip_spaces(const char* p) {
     return p;
 }
 
-// A right is granted only with the king on its home square and its rook on the corner:
-// anything else would let the generator castle a king or rook that is not there.
-Bitboard castle_right(const Board* board, Colour colour, int corner) {
-    int king_square = colour ? 60 : 4;
-    Bitboard king   = board_pieces(board, colour, KING_INDEX);
-    Bitboard rooks  = board_pieces(board, colour, ROOK_INDEX);
-    if (!(king & (1ull << king_square)) || !(rooks & (1ull << corner))) return 0;
-    return (1ull << king_square) | (1ull << corner);
+// The king and rook squares a castling letter grants: K or Q the outermost rook on that
+// wing of the king, a file letter the rook on that file (Shredder-FEN, and X-FEN's inner
+// rooks); upper case white, lower case black. None unless the king stands on its back rank
+// and the rook is there: the generator must never castle a piece that is not there.
+Bitboard castle_right(const Board* board, char letter) {
+    const Colour colour = letter >= 'a' ? BLACK : WHITE;
+    const char lower    = char(letter | 0x20);
+    const Bitboard rank = RANK_1 << (colour ? 56 : 0);
+    const Bitboard king = board_pieces(board, colour, KING_INDEX) & rank;
+    if (!king) return 0;
+    const int k           = bit_low(king);
+    const Bitboard rooks  = board_pieces(board, colour, ROOK_INDEX) & rank;
+    const Bitboard beyond = rooks & ~((2ull << k) - 1), before = rooks & ((1ull << k) - 1);
+    Bitboard rook = 0;
+    if (lower == 'k')
+        rook = beyond ? 1ull << bit_high(beyond) : 0;
+    else if (lower == 'q')
+        rook = before ? 1ull << bit_low(before) : 0;
+    else if (lower >= 'a' && lower <= 'h')
+        rook = rooks & (FILE_A << (lower - 'a'));
+    return rook ? king | rook : 0;
+}
+
+// One castling rook a wing: a later letter for the same wing replaces the earlier one.
+void grant_castle_right(Board* board, Bitboard right) {
+    const Bitboard king = right & board->piece_bb[KING_INDEX];
+    const Bitboard rook = right & ~king;
+    const Bitboard rank = RANK_1 << (bit_low(king) & 56);
+    const Bitboard wing = rank & (rook > king ? ~(2 * king - 1) : king - 1);
+    board->unmoved &= ~(wing & board->piece_bb[ROOK_INDEX]);
+    board->unmoved |= right;
 }
 
 const char* read_castling(Board* board, const char* p) {
-    for (; *p && *p != ' '; ++p) {
-        switch (*p) {
-        case 'K':
-            board->unmoved |= castle_right(board, WHITE, 7);
-            break;
-        case 'Q':
-            board->unmoved |= castle_right(board, WHITE, 0);
-            break;
-        case 'k':
-            board->unmoved |= castle_right(board, BLACK, 63);
-            break;
-        case 'q':
-            board->unmoved |= castle_right(board, BLACK, 56);
-            break;
-        }
-    }
+    for (; *p && *p != ' '; ++p)
+        if (Bitboard right = castle_right(board, *p)) grant_castle_right(board, right);
     return *p ? p + 1 : p;
 }
 

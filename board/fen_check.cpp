@@ -94,8 +94,9 @@ std::string fields_refusal(const char* p, ColourBit* side) {
         return "side to move " + quoted(side_field) + " is not w or b";
     *side                      = side_field == "b" ? BLACK_BIT : WHITE_BIT;
     const std::string castling = next_field(&p);
-    if (!castling.empty() && castling != "-" && castling.find_first_not_of("KQkq") != castling.npos)
-        return "castling field " + quoted(castling) + " is not - or letters of KQkq";
+    if (!castling.empty() && castling != "-" &&
+        castling.find_first_not_of("KQkqABCDEFGHabcdefgh") != castling.npos)
+        return "castling field " + quoted(castling) + " is not - or letters of KQkq or rook files";
     const std::string ep = next_field(&p);
     const bool ep_square =
         ep.size() == 2 && ep[0] >= 'a' && ep[0] <= 'h' && (ep[1] == '3' || ep[1] == '6');

@@ -64,15 +64,26 @@ inline uint64_t promote(Board* b, Colour colour, int square, int promotion) {
     return piece_keys[colour][PAWN_INDEX][square] ^ piece_keys[owner][index][square];
 }
 
-// Moves the castling rook (the king has moved already); returns the key change.
-inline uint64_t castle_rook(Board* b, Colour colour, int to) {
-    int wing           = (to & 7) == 6;
-    Bitboard rooks     = Bitboard(wing ? 0xA0 : 0x09) << (colour ? 56 : 0);
-    b->castled[colour] = 1;
+// The key change of a castle's rook move: none when the rook stays on its square.
+inline uint64_t castle_rook_key(Move move) {
+    const Colour colour = move_colour(move);
+    return piece_keys[colour][ROOK_INDEX][castle_rook_from(move)] ^
+           piece_keys[colour][ROOK_INDEX][castle_rook_to(move)];
+}
+
+// Moves the castling rook (the king has moved already); returns the key change. King and
+// rook may start on each other's targets, so both travel by toggles, and a king that stays
+// put leaves its square by the unmoved set alone.
+inline uint64_t castle_rook(Board* b, Move move) {
+    const Colour colour  = move_colour(move);
+    const Bitboard from  = 1ull << castle_rook_from(move);
+    const Bitboard to    = 1ull << castle_rook_to(move);
+    const Bitboard rooks = from ^ to;
+    b->castled[colour]   = 1;
     b->colour_bb[colour] ^= rooks;
     b->piece_bb[ROOK_INDEX] ^= rooks;
-    b->unmoved &= ~rooks;
-    return castle_keys[colour][wing];
+    b->unmoved &= ~(from | to | (1ull << move_from(move)));
+    return castle_rook_key(move);
 }
 
 // The full test of the king square, for the few moves the filters cannot settle. Kept out
@@ -156,7 +167,8 @@ template <typename Record>
     if (move_is_capture(move))
         word1 |= remove_victim(old, b, move_victim_square(move), key, pawn_key) << 16;
 
-    Bitboard squares = (1ull << from) | (1ull << to);
+    // A castling king may stay on its square: then it does not move at all.
+    Bitboard squares = (1ull << from) ^ (1ull << to);
     b->piece_bb[p] ^= squares;
     b->colour_bb[c] ^= squares;
     b->unmoved &= ~squares;
@@ -166,7 +178,7 @@ template <typename Record>
         pawn_key ^= piece_keys[c][PAWN_INDEX][to];
     }
     const bool castle = word1 & 0xFF00;
-    if (castle) key ^= castle_rook(b, c, to);
+    if (castle) key ^= castle_rook(b, move);
     uint64_t hash     = old->hash_key ^ key;
     b->hash_key       = hash;
     b->pawn_key       = old->pawn_key ^ pawn_key;
@@ -224,7 +236,7 @@ uint64_t board_key_after(const Board* board, Move move) {
     if (const int promotion = move_promotion(move))
         key ^= piece_keys[moved.colour][PAWN_INDEX][moved.to] ^
                piece_keys[promotion >> 7][__builtin_ctz(unsigned(promotion & 0x3F))][moved.to];
-    if (move_is_castle(move)) key ^= castle_keys[moved.colour][(moved.to & 7) == 6];
+    if (move_is_castle(move)) key ^= castle_rook_key(move);
     return key;
 }
 

@@ -31,6 +31,15 @@ inline bool move_is_capture(Move m) { return m.word1 & CAPTURE_FLAG; }
 inline bool move_is_pawn(Move m) { return m.word0 & 1; }
 inline bool move_is_castle(Move m) { return m.word1 & 0xFF00; }
 inline bool move_is_promotion(Move m) { return m.word1 & 0xFF; }
+// A castle's rook: its destination is the wing's file (f king side, d queen side) and
+// castle_rooks holds that file and the origin's, one bit when the rook stays put (Chess960).
+inline bool castle_is_king_side(Move m) { return (move_to(m) & 7) == 6; }
+inline int castle_rook_to(Move m) { return (move_to(m) & 56) + (castle_is_king_side(m) ? 5 : 3); }
+inline int castle_rook_from(Move m) {
+    const unsigned origin = (m.word1 >> 8) & 0xFF & ~(1u << (castle_rook_to(m) & 7));
+    return origin ? (move_to(m) & 56) + __builtin_ctz(origin) : castle_rook_to(m);
+}
+
 // The generated form: captured piece cleared, as stored everywhere but move_history.
 inline Move move_generated(Move m) { return {m.word0, m.word1 & ~0x00FF0000u}; }
 
@@ -42,10 +51,19 @@ extern const char* const square_name[64];
 const char* move_text(uint32_t word0, uint32_t word1, char* buffer);
 // Short algebraic ("Nbd2", "exd6ep"); list disambiguates, may be null.
 const char* move_san(uint32_t word0, uint32_t word1, const MoveList* list, char* buffer);
-// Index of the first move from `from` to `to`, or -1.
-int find_move(const MoveList* list, int from, int to);
+// How UCI texts name a castle: by the king's own two squares (e1g1, as standard chess
+// writes it), or as the king taking its own rook (e1h1, as Chess960 GUIs expect).
+enum class MoveNotation : uint8_t { STANDARD, CHESS960 };
+// The square a UCI text names after the from-square: the rook's for a Chess960 castle.
+inline int move_uci_to(Move m, MoveNotation notation) {
+    return notation == MoveNotation::CHESS960 && move_is_castle(m) ? castle_rook_from(m)
+                                                                   : move_to(m);
+}
+// Index of the first move whose UCI text names `from` and `to`, or -1.
+int find_move(const MoveList* list, int from, int to,
+              MoveNotation notation = MoveNotation::STANDARD);
 // UCI coordinate text ("e2e4", "a7a8q") into buffer of at least 6 bytes.
-const char* move_uci(Move m, char* buffer);
+const char* move_uci(Move m, char* buffer, MoveNotation notation = MoveNotation::STANDARD);
 
 // The most moves a position can have.
 constexpr int MAX_MOVES = 218;

@@ -90,14 +90,15 @@ const char* move_san(uint32_t word0, uint32_t word1, const MoveList* list, char*
     return out;
 }
 
-int find_move(const MoveList* list, int from, int to) {
+int find_move(const MoveList* list, int from, int to, MoveNotation notation) {
     if (!list) return -1;
     for (int i = 0; i < list->count && i < MAX_MOVES; ++i)
-        if (move_from(list->moves[i]) == from && move_to(list->moves[i]) == to) return i;
+        if (move_from(list->moves[i]) == from && move_uci_to(list->moves[i], notation) == to)
+            return i;
     return -1;
 }
 
-const char* move_uci(Move m, char* buffer) {
+const char* move_uci(Move m, char* buffer, MoveNotation notation) {
     if (move_is_null(m)) {
         std::snprintf(buffer, 6, "0000");
         return buffer;
@@ -105,6 +106,7 @@ const char* move_uci(Move m, char* buffer) {
     // UCI spells promotions in lower case, as FEN spells black's pieces.
     char promotion[2] = {0, 0};
     if (move_is_promotion(m)) promotion[0] = piece_letter(move_promotion(m) | BLACK_BIT);
-    std::snprintf(buffer, 6, "%s%s%s", name_of(move_from(m)), name_of(move_to(m)), promotion);
+    std::snprintf(buffer, 6, "%s%s%s", name_of(move_from(m)), name_of(move_uci_to(m, notation)),
+                  promotion);
     return buffer;
 }

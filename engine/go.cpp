@@ -141,7 +141,7 @@ int match_searchmoves(SearchWorker* worker, const std::vector<std::string>& text
     for (const std::string& text : texts) {
         for (int i = 0; i < list.count; ++i) {
             char name[6];
-            if (text != move_uci(list.moves[i], name)) continue;
+            if (text != move_uci(list.moves[i], name, worker->main->reporter.notation)) continue;
             if (std::find(out, out + count, list.moves[i]) == out + count)
                 out[count++] = list.moves[i];
             break;
@@ -262,10 +262,11 @@ void go_parameters(SearchWorker* worker, const GoLimits& limits, int* depth_limi
 
 void bestmove_line(SearchWorker* worker, Move best, char* out, size_t size) {
     char best_text[6], ponder_text[6];
-    move_uci(best, best_text);
+    const MoveNotation notation = worker->main->reporter.notation;
+    move_uci(best, best_text, notation);
     if (!move_is_null(best) && ponder_is_legal(worker, worker->main->ponder_move))
         std::snprintf(out, size, "bestmove %s ponder %s\n", best_text,
-                      move_uci(worker->main->ponder_move, ponder_text));
+                      move_uci(worker->main->ponder_move, ponder_text, notation));
     else
         std::snprintf(out, size, "bestmove %s\n", best_text);
 }

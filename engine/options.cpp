@@ -64,6 +64,26 @@ void clear_hash(UciSession* session, const std::string&) {
     worker_clear_caches(session->worker);
 }
 
+// A check option's value: true or false in any case; anything else changes nothing.
+bool read_check(const std::string& value, bool* on) {
+    if (word_any_case(value, "true"))
+        *on = true;
+    else if (word_any_case(value, "false"))
+        *on = false;
+    else
+        return false;
+    return true;
+}
+
+// Castles are read and written as the king taking its own rook while this is on; the rules
+// of play are the same in both modes.
+void set_chess960(UciSession* session, const std::string& value) {
+    bool on;
+    if (!read_check(value, &on)) return;
+    session->reporter.notation = on ? MoveNotation::CHESS960 : MoveNotation::STANDARD;
+    if (session->worker) session->worker->main->reporter.notation = session->reporter.notation;
+}
+
 // Pondering needs no setting: the GUI decides when to send go ponder.
 void set_ponder(UciSession*, const std::string&) {}
 
@@ -75,6 +95,7 @@ const UciOption options[] = {
     {"MultiPV", OptionType::SPIN, 1, 1, MULTIPV_MAX, set_multipv},
     {"Clear Hash", OptionType::BUTTON, 0, 0, 0, clear_hash},
     {"Threads", OptionType::SPIN, 1, 1, THREADS_MAX, set_threads},
+    {"UCI_Chess960", OptionType::CHECK, 0, 0, 0, set_chess960},
 };
 
 } // namespace

@@ -50,20 +50,20 @@ int promotion_type(char letter) {
 }
 
 // The generated move a token of four or five characters names, or the null move.
-Move token_move(const MoveList* list, std::string_view token) {
+Move token_move(const MoveList* list, std::string_view token, MoveNotation notation) {
     if (token.size() != 4 && token.size() != 5) return NULL_MOVE;
     int from  = square_at(token.data());
     int to    = from < 0 ? -1 : square_at(token.data() + 2);
-    int index = to < 0 ? -1 : find_move(list, from, to);
+    int index = to < 0 ? -1 : find_move(list, from, to, notation);
     return index < 0 ? NULL_MOVE : list->moves[index];
 }
 
 // Plays one move token; false when the list must stop there. Only a legal move is played:
 // a generated move that leaves the mover's king attacked counts as unmatched.
-bool play_token(Game* game, std::string_view token) {
+bool play_token(Game* game, std::string_view token, MoveNotation notation) {
     MoveList list;
     generate_all(&list, game->current_board, game->side_to_move);
-    Move move = token_move(&list, token);
+    Move move = token_move(&list, token, notation);
     // A promotion may name its piece; any other fifth character keeps the generated one.
     bool promotion = move_is_promotion(move);
     if (promotion && token.size() == 5) {
@@ -86,7 +86,7 @@ bool play_token(Game* game, std::string_view token) {
 
 } // namespace
 
-void apply_move_list(Game* game, const TokenList& moves, size_t first) {
+void apply_move_list(Game* game, const TokenList& moves, size_t first, MoveNotation notation) {
     while (game->ply_count > 0)
         take_back(game);
     std::memset(game->repetition_counts, 0, sizeof(game->repetition_counts));
@@ -98,9 +98,9 @@ void apply_move_list(Game* game, const TokenList& moves, size_t first) {
                          MAX_GAME_PLIES);
             break;
         }
-        if (!play_token(game, moves[i])) break;
+        if (!play_token(game, moves[i], notation)) break;
     }
-    write_position_snapshot(game, SNAPSHOT_FILE);
+    write_position_snapshot(game, SNAPSHOT_FILE, notation);
 }
 
 // position startpos|fen <FEN> [moves <move>...]; any other argument, or a FEN that is refused,
@@ -123,5 +123,5 @@ void position_command(UciSession* session, const TokenList& tokens) {
     } else {
         return;
     }
-    apply_move_list(game, tokens, moves + 1);
+    apply_move_list(game, tokens, moves + 1, session->reporter.notation);
 }

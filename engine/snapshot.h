@@ -3,8 +3,11 @@
 
 #include <string>
 
+#include "board/move.h"
+
 struct Game;
 
-// The one EPD line of the file, with its newline.
-std::string position_snapshot_text(const Game* game);
-void write_position_snapshot(const Game* game, const char* file_name);
+// The one EPD line of the file, with its newline. Standard chess writes its castling field
+// as KQkq whatever the rights (its readers expect that); Chess960 the real rights, X-FEN.
+std::string position_snapshot_text(const Game* game, MoveNotation notation);
+void write_position_snapshot(const Game* game, const char* file_name, MoveNotation notation);

@@ -41,9 +41,9 @@ double elapsed_seconds(const SearchWorker* worker) {
 
 double hundredths(int32_t score) { return score / 100.0; }
 
-void add_uci_move(Line* line, Move move) {
+void add_uci_move(Line* line, Move move, MoveNotation notation) {
     char text[8];
-    line_add(line, "%s", move_uci(move, text));
+    line_add(line, "%s", move_uci(move, text, notation));
 }
 
 const char* san(Move move, const MoveList* list, char* buffer) {
@@ -97,7 +97,7 @@ void send_uci_lines(SearchWorker* worker, int depth, const ReportLine* lines, in
                  score_field(lines[i].score, score), nodes(worker), nps, (long long)ms, hashfull);
         for (int m = 0; m < lines[i].length; ++m) {
             line_add(&line, " ");
-            add_uci_move(&line, lines[i].moves[m]);
+            add_uci_move(&line, lines[i].moves[m], worker_reporter(worker).notation);
         }
         line_add(&line, "\n");
         line_send(worker_reporter(worker).uci, line);
@@ -217,7 +217,7 @@ void output_currmove(SearchWorker* worker, Move move, int number) {
     if (!worker_reporter(worker).uci) return;
     Line line;
     line_add(&line, "info currmove ");
-    add_uci_move(&line, move);
+    add_uci_move(&line, move, worker_reporter(worker).notation);
     line_add(&line, " currmovenumber %d\n", number);
     line_send(worker_reporter(worker).uci, line);
 }

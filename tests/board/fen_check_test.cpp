@@ -29,8 +29,10 @@ TEST_F(FenCheck, RefusedTextsNameTheirReason) {
         {"4k3/8/8/8/8/8/8/4K3", "no side to move"},
         {"4k3/8/8/8/8/8/8/4K3 W - -", "side to move 'W' is not w or b"},
         {"4k3/8/8/8/8/8/8/4K3 white", "side to move 'white' is not w or b"},
-        {"4k3/8/8/8/8/8/8/4K3 w KQx -", "castling field 'KQx' is not - or letters of KQkq"},
-        {"4k3/8/8/8/8/8/8/4K3 w HAha -", "castling field 'HAha' is not - or letters of KQkq"},
+        {"4k3/8/8/8/8/8/8/4K3 w KQx -",
+         "castling field 'KQx' is not - or letters of KQkq or rook files"},
+        {"4k3/8/8/8/8/8/8/4K3 w HAhi -",
+         "castling field 'HAhi' is not - or letters of KQkq or rook files"},
         {"4k3/8/8/8/8/8/8/4K3 w - e4", "en passant field 'e4' is not - or a square on rank 3 or 6"},
         {"4k3/8/8/8/8/8/8/4K3 w - e", "en passant field 'e' is not - or a square on rank 3 or 6"},
         {"4k3/8/8/8/8/8/8/4K3 w - i6", "en passant field 'i6' is not - or a square on rank 3 or 6"},
@@ -49,7 +51,8 @@ TEST_F(FenCheck, RefusedTextsNameTheirReason) {
         {"8/8/8/3kK3/8/8/8/8 w - -", "black is in check with white to move"}, // kings touch
         {"4k3/8/8/8/8/8/8/4KK2 q - -", "side to move 'q' is not w or b"},     // form before count
         // A quoted field stays printable and short.
-        {"4k3/8/8/8/8/8/8/4K3 w \x01\xff -", "castling field '?\?' is not - or letters of KQkq"},
+        {"4k3/8/8/8/8/8/8/4K3 w \x01\xff -",
+         "castling field '?\?' is not - or letters of KQkq or rook files"},
         {"4k3/8/8/8/8/8/8/4K3 wwwwwwwwwwwwwwwwwwwwwwww",
          "side to move 'wwwwwwwwwwww...' is not w or b"},
         {"4k3/8/8/8/8/8/8/4K2\x7f w", "unknown letter '?' in the placement"},

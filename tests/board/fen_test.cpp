@@ -107,8 +107,17 @@ TEST_F(FenFixture, CastlingRightsNeedKingAndRookAtHome) {
     const Case cases[] = {
         {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", 0x9100000000000091ull},
         {"r3k2r/8/8/8/8/8/8/R3K2R b Kq -", 0x1100000000000090ull},
-        // King off e1: no white rights; rook missing on h8: no black king-side right.
-        {"r3k3/8/8/8/8/8/8/R2K3R w KQkq -", 0x1100000000000000ull},
+        // A king off e1 castles with the outermost rooks (Chess960); no rook beyond e8: no
+        // black king-side right.
+        {"r3k3/8/8/8/8/8/8/R2K3R w KQkq -", 0x1100000000000089ull},
+        // Shredder-FEN names the rooks' files; X-FEN an inner rook by its file.
+        {"r3k2r/8/8/8/8/8/8/R3K2R w HAha -", 0x9100000000000091ull},
+        {"1r2kr2/8/8/8/8/8/8/1R2KR2 w FBfb -", 0x3200000000000032ull},
+        {"r3k2r/8/8/8/8/8/8/RR2K2R w KBq -", 0x1100000000000092ull},
+        // One rook a wing: a later letter for the wing replaces the earlier one.
+        {"4k3/8/8/8/8/8/8/RR2K3 w QB -", 0x12ull},
+        // A file letter with no rook of that colour there grants nothing.
+        {"4k3/8/8/8/8/8/8/R3K2R w Gc -", 0},
         // Pieces of the wrong colour or type on the corners grant nothing.
         {"R3k2n/8/8/8/8/8/8/r3K2B w KQkq -", 0},
         {"4k3/8/8/8/8/8/4K3/R6R w KQ -", 0},

@@ -16,9 +16,9 @@ struct PerftLine {
     std::vector<std::pair<int, uint64_t>> counts; // (depth, leaves)
 };
 
-std::vector<PerftLine> read_suite() {
+std::vector<PerftLine> read_suite(const char* name = "perft.epd") {
     std::vector<PerftLine> lines;
-    std::ifstream file(TERN_DATA_DIR "/perft.epd");
+    std::ifstream file(std::string(TERN_DATA_DIR "/") + name);
     for (std::string text; std::getline(file, text);) {
         size_t semi = text.find(';');
         if (semi == std::string::npos) continue;
@@ -82,5 +82,22 @@ TEST(Perft, SuiteDeep) {
         game.set_fen_marking_check(line.fen.c_str());
         EXPECT_EQ(perft(game.state, chosen.first), chosen.second)
             << line.fen << " depth " << chosen.first;
+    }
+}
+
+// Chess960: both castling forms, and castles with the king or rook on its target, king and
+// rook exchanging squares, out of, through and into check, a rook shielding an attacker and
+// blocked targets, each beside its colour-flipped mirror. Counted both ways at every depth.
+TEST(Perft, Chess960Suite) {
+    std::vector<PerftLine> suite = read_suite("perft960.epd");
+    ASSERT_GE(suite.size(), 30u);
+    for (const PerftLine& line : suite) {
+        std::pair<int, uint64_t> chosen = deepest_below(line, SANITIZED ? 200000 : 5000000);
+        TestGame game;
+        game.set_fen_marking_check(line.fen.c_str());
+        EXPECT_EQ(perft(game.state, chosen.first), chosen.second)
+            << line.fen << " depth " << chosen.first;
+        EXPECT_EQ(perft_make(game.state, chosen.first), chosen.second)
+            << line.fen << " depth " << chosen.first << " making every leaf";
     }
 }
