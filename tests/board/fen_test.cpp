@@ -174,3 +174,26 @@ TEST(FenKeys, EnPassantSquareMatchesThePlayedDoubleStep) {
 }
 
 } // namespace
+
+// The castling field as Chess960 readers expect it (X-FEN): K and Q for the outermost rooks,
+// a file for an inner one, nothing for rights the board no longer has. Read back, it grants
+// the same rights.
+TEST_F(FenFixture, CastlingFieldIsWrittenInXFenForm) {
+    struct Case {
+        const char *fen, *field;
+    } cases[] = {
+        {"r3k2r/8/8/8/8/8/8/R3K2R w HAha -", "KQkq"},  {"r3k2r/8/8/8/8/8/8/R3K2R w Kq -", "Kq"},
+        {"1r2kr1r/8/8/8/8/8/8/RR2K2R w BKf -", "KBf"}, {"4k3/8/8/8/8/8/8/R3K2R w - -", "-"},
+        {"rk5r/8/8/8/8/8/8/RK5R w KQkq -", "KQkq"},
+    };
+    for (const Case& c : cases) {
+        const Board& b = read(c.fen);
+        EXPECT_EQ(fen_castling(&b), c.field) << c.fen;
+        const Bitboard rights   = b.unmoved & (b.piece_bb[KING_INDEX] | b.piece_bb[ROOK_INDEX]);
+        const std::string again = fen_placement(&b) + " w " + c.field + " -";
+        const Board& reread     = read(again.c_str());
+        EXPECT_EQ(reread.unmoved & (reread.piece_bb[KING_INDEX] | reread.piece_bb[ROOK_INDEX]),
+                  rights)
+            << c.fen;
+    }
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "support/test_game.h"
@@ -39,6 +40,45 @@ TEST(MakeMove, CastlingKeysAndFlags) {
     EXPECT_EQ(game.board()->hash_key, fen_key("2kr3r/8/8/8/8/8/8/R4RK1 w - - 0 1"));
     EXPECT_EQ(game.board()->castled[1], 1);
     expect_consistent(game, "after both castlings");
+}
+
+// Chess960 castles: king or rook already on its target, the two exchanging squares, the
+// rook passing the king. The board, keys and flags after each are those of the FEN set up.
+TEST(MakeMove, Chess960CastlesLeaveTheBoardOfTheirFen) {
+    struct Case {
+        const char *fen, *from, *to, *after;
+    } cases[] = {
+        {"4k3/8/8/8/8/8/8/6KR w K - 0 1", "g1", "g1", "4k3/8/8/8/8/8/8/5RK1 b - - 1 1"},
+        {"4k3/8/8/8/8/8/8/4KR2 w K - 0 1", "e1", "g1", "4k3/8/8/8/8/8/8/5RK1 b - - 1 1"},
+        {"4k3/8/8/8/8/8/8/5KR1 w K - 0 1", "f1", "g1", "4k3/8/8/8/8/8/8/5RK1 b - - 1 1"},
+        {"4k3/8/8/8/8/8/8/2RK4 w Q - 0 1", "d1", "c1", "4k3/8/8/8/8/8/8/2KR4 b - - 1 1"},
+        {"4k3/8/8/8/8/8/8/RK6 w Q - 0 1", "b1", "c1", "4k3/8/8/8/8/8/8/2KR4 b - - 1 1"},
+        {"4k3/8/8/8/8/8/8/1R3K2 w Q - 0 1", "f1", "c1", "4k3/8/8/8/8/8/8/2KR4 b - - 1 1"},
+        {"1rk5/8/8/8/8/8/8/4K3 b q - 0 1", "c8", "c8", "2kr4/8/8/8/8/8/8/4K3 w - - 1 2"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/B5KR w H - 0 1", "g1", "g1",
+         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/B4RK1 b - - 1 1"},
+    };
+    for (const Case& c : cases) {
+        TestGame game(c.fen);
+        const Colour mover = colour_index(game.state->side_to_move);
+        // The castle itself, not a king step with the same squares (b1c1).
+        const MoveList list = game.moves();
+        const Move* castle  = std::find_if(list.moves, list.moves + list.count, [&](Move m) {
+            return move_is_castle(m) && move_from(m) == sq(c.from) && move_to(m) == sq(c.to);
+        });
+        ASSERT_NE(castle, list.moves + list.count) << c.fen;
+        make_move(game.state, *castle);
+        Board* b = game.board();
+        TestGame expected(c.after);
+        EXPECT_EQ(fen_placement(b), fen_placement(expected.board())) << c.fen;
+        EXPECT_EQ(b->hash_key, expected.board()->hash_key) << c.fen;
+        EXPECT_EQ(b->castled[mover], 1) << c.fen;
+        EXPECT_EQ(b->unmoved & (b->piece_bb[KING_INDEX] | b->piece_bb[ROOK_INDEX]) &
+                      b->colour_bb[mover],
+                  0u)
+            << c.fen;
+        expect_consistent(game, c.fen);
+    }
 }
 
 TEST(MakeMove, TransposedMoveOrdersGiveTheSameKeys) {
@@ -182,6 +222,9 @@ TEST(MakeMove, PerftWalkKeepsIncrementalStateExact) {
         "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
         "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
         "8/8/8/8/k2Pp2Q/8/8/3K4 b - d3 0 1",
+        // Chess960: castles with the king or rook on its target and exchanging squares.
+        "1r3rk1/6p1/8/8/8/8/1P6/2RK2R1 w KQkq - 0 1",
+        "bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9",
     };
     struct Walk {
         static void run(TestGame& game, int depth, int* failures) {
