@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/book.h"
 #include "engine/input_lines.h"
 #include "engine/pool.h"
 #include "engine/read_number.h"
@@ -12,7 +13,7 @@
 
 namespace {
 
-enum class OptionType { SPIN, CHECK, BUTTON };
+enum class OptionType { SPIN, CHECK, BUTTON, STRING };
 
 // value is the text after "value", empty when the line has none.
 using OptionSetter = void (*)(UciSession* session, const std::string& value);
@@ -22,7 +23,11 @@ struct UciOption {
     OptionType type;
     int default_value, min, max; // check: default 1 = true
     OptionSetter set;
+    const char* default_text = nullptr; // string options
 };
+
+// A GUI's empty string option: nothing, or the placeholder it shows for nothing.
+constexpr const char* EMPTY_TEXT = "<empty>";
 
 int32_t clamp(int32_t value, int32_t low, int32_t high) {
     return value < low ? low : value > high ? high : value;
@@ -64,6 +69,33 @@ void clear_hash(UciSession* session, const std::string&) {
     worker_clear_caches(session->worker);
 }
 
+// A check option's value: true only when it says so; any other text is false.
+bool check_value(const std::string& value) { return word_any_case(value, "true"); }
+
+void set_own_book(UciSession* session, const std::string& value) {
+    session->own_book = check_value(value);
+}
+
+void set_book_best_move(UciSession* session, const std::string& value) {
+    session->book_best_move = check_value(value);
+}
+
+// The book is opened and checked now, so that its first go finds it ready and a bad file
+// is reported while the GUI is still listening.
+void set_book_file(UciSession* session, const std::string& value) {
+    if (!session->book) session->book = new Book();
+    if (value.empty() || value == EMPTY_TEXT) {
+        book_close(session->book);
+        return;
+    }
+    const std::string reason = book_open(session->book, value);
+    if (reason.empty())
+        uci_print("info string book %s: %llu entries\n", value.c_str(),
+                  static_cast<unsigned long long>(session->book->entries));
+    else
+        uci_print("info string book %s not used: %s\n", value.c_str(), reason.c_str());
+}
+
 // Pondering needs no setting: the GUI decides when to send go ponder.
 void set_ponder(UciSession*, const std::string&) {}
 
@@ -75,6 +107,9 @@ const UciOption options[] = {
     {"MultiPV", OptionType::SPIN, 1, 1, MULTIPV_MAX, set_multipv},
     {"Clear Hash", OptionType::BUTTON, 0, 0, 0, clear_hash},
     {"Threads", OptionType::SPIN, 1, 1, THREADS_MAX, set_threads},
+    {"OwnBook", OptionType::CHECK, 0, 0, 0, set_own_book},
+    {"BookFile", OptionType::STRING, 0, 0, 0, set_book_file, EMPTY_TEXT},
+    {"BookBestMove", OptionType::CHECK, 0, 0, 0, set_book_best_move},
 };
 
 } // namespace
@@ -92,6 +127,9 @@ void options_print() {
             break;
         case OptionType::BUTTON:
             uci_print("option name %s type button\n", o.name);
+            break;
+        case OptionType::STRING:
+            uci_print("option name %s type string default %s\n", o.name, o.default_text);
             break;
         }
     }
