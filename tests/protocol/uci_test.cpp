@@ -25,6 +25,9 @@ TEST(UciProtocol, IdentificationBlock) {
         "option name MultiPV type spin default 1 min 1 max 256",
         "option name Clear Hash type button",
         "option name Threads type spin default 1 min 1 max 512",
+        "option name OwnBook type check default false",
+        "option name BookFile type string default <empty>",
+        "option name BookBestMove type check default false",
         "uciok",
     };
     EXPECT_EQ(lines, expected);
