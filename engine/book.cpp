@@ -1,5 +1,7 @@
 #include "engine/book.h"
 
+#include <filesystem>
+
 namespace {
 
 uint64_t big_endian(const unsigned char* bytes, int count) {
@@ -50,6 +52,8 @@ std::string refuse(Book* book, const char* reason) {
 
 std::string book_open(Book* book, const std::string& path) {
     book_close(book);
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) return refuse(book, "is a directory");
     book->file.open(path, std::ios::binary);
     if (!book->file) return refuse(book, "cannot be opened");
     book->file.seekg(0, std::ios::end);
