@@ -5,3 +5,4 @@
 int tool_perft(int argc, char** argv);
 int tool_bench(int argc, char** argv);
 int tool_eval(int argc, char** argv);
+int tool_epd(int argc, char** argv);

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "board/make_move.h"
+#include "engine/book_play.h"
 #include "engine/input_lines.h"
 #include "engine/pool.h"
 #include "engine/read_number.h"
@@ -282,12 +283,16 @@ void go_root_limits(SearchWorker* worker, const GoLimits& go, int lines, RootLim
 }
 
 void go_command(UciSession* session, const TokenList& tokens) {
+    const GoLimits go = go_limits(tokens);
+    if (book_go(session, go)) {
+        line_reader_drop_after_end(standard_input());
+        return;
+    }
     SearchWorker* worker                  = session_worker(session);
     worker_time(worker)->move_overhead_ms = session->move_overhead_ms;
     SearchControl control                 = {};
     control.session                       = session;
     control.input                         = standard_input();
-    const GoLimits go                     = go_limits(tokens);
     RootLimits limits;
     go_parameters(worker, go, &limits.depth, &control);
     go_root_limits(worker, go, session->multipv, &limits);

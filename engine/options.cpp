@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/book.h"
 #include "engine/input_lines.h"
 #include "engine/pool.h"
 #include "engine/read_number.h"
@@ -12,7 +13,7 @@
 
 namespace {
 
-enum class OptionType { SPIN, CHECK, BUTTON };
+enum class OptionType { SPIN, CHECK, BUTTON, STRING };
 
 // value is the text after "value", empty when the line has none.
 using OptionSetter = void (*)(UciSession* session, const std::string& value);
@@ -22,7 +23,11 @@ struct UciOption {
     OptionType type;
     int default_value, min, max; // check: default 1 = true
     OptionSetter set;
+    const char* default_text = nullptr; // string options
 };
+
+// A GUI's empty string option: nothing, or the placeholder it shows for nothing.
+constexpr const char* EMPTY_TEXT = "<empty>";
 
 int32_t clamp(int32_t value, int32_t low, int32_t high) {
     return value < low ? low : value > high ? high : value;
@@ -84,6 +89,32 @@ void set_chess960(UciSession* session, const std::string& value) {
     if (session->worker) session->worker->main->reporter.notation = session->reporter.notation;
 }
 
+void set_own_book(UciSession* session, const std::string& value) {
+    bool on;
+    if (read_check(value, &on)) session->own_book = on;
+}
+
+void set_book_best_move(UciSession* session, const std::string& value) {
+    bool on;
+    if (read_check(value, &on)) session->book_best_move = on;
+}
+
+// The book is opened and checked now, so that its first go finds it ready and a bad file
+// is reported while the GUI is still listening.
+void set_book_file(UciSession* session, const std::string& value) {
+    if (!session->book) session->book = new Book();
+    if (value.empty() || value == EMPTY_TEXT) {
+        book_close(session->book);
+        return;
+    }
+    const std::string reason = book_open(session->book, value);
+    if (reason.empty())
+        uci_print("info string book %s: %llu entries\n", value.c_str(),
+                  static_cast<unsigned long long>(session->book->entries));
+    else
+        uci_print("info string book %s not used: %s\n", value.c_str(), reason.c_str());
+}
+
 // Pondering needs no setting: the GUI decides when to send go ponder.
 void set_ponder(UciSession*, const std::string&) {}
 
@@ -96,6 +127,9 @@ const UciOption options[] = {
     {"Clear Hash", OptionType::BUTTON, 0, 0, 0, clear_hash},
     {"Threads", OptionType::SPIN, 1, 1, THREADS_MAX, set_threads},
     {"UCI_Chess960", OptionType::CHECK, 0, 0, 0, set_chess960},
+    {"OwnBook", OptionType::CHECK, 0, 0, 0, set_own_book},
+    {"BookFile", OptionType::STRING, 0, 0, 0, set_book_file, EMPTY_TEXT},
+    {"BookBestMove", OptionType::CHECK, 0, 0, 0, set_book_best_move},
 };
 
 } // namespace
@@ -113,6 +147,9 @@ void options_print() {
             break;
         case OptionType::BUTTON:
             uci_print("option name %s type button\n", o.name);
+            break;
+        case OptionType::STRING:
+            uci_print("option name %s type string default %s\n", o.name, o.default_text);
             break;
         }
     }

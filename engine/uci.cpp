@@ -9,9 +9,11 @@
 #include <string>
 
 #include "board/tables.h"
+#include "engine/book.h"
 #include "engine/go.h"
 #include "engine/input_lines.h"
 #include "engine/options.h"
+#include "engine/play_seed.h"
 #include "engine/pool.h"
 #include "engine/position.h"
 #include "engine/read_number.h"
@@ -170,6 +172,7 @@ UciSession session_start(SearchPool* pool) {
     session.multipv          = 1;
     session.threads          = 1;
     session.pool             = pool;
+    play_random_seed(&session.play_random, play_seed());
     return session;
 }
 
@@ -205,8 +208,10 @@ void session_resize_table(UciSession* session) {
 void session_end(UciSession* session) {
     worker_destroy(session->worker);
     tt_destroy(session->table);
+    delete session->book;
     session->worker = nullptr;
     session->table  = nullptr;
+    session->book   = nullptr;
 }
 
 int command_loop() {

@@ -7,8 +7,10 @@
 
 #include "engine/time_control.h"
 #include "engine/tokens.h"
+#include "search/play_random.h"
 #include "search/reporter.h"
 
+struct Book;
 struct SearchPool;
 struct SearchWorker;
 struct TransTable;
@@ -25,6 +27,10 @@ struct UciSession {
     int32_t multipv;          // the MultiPV option: lines each search reports
     int32_t threads;          // the Threads option: search workers, the main one included
     SearchPool* pool;         // the helper workers
+    Book* book;               // the BookFile option's book, made at the first BookFile
+    bool own_book;            // the OwnBook option: a go answers with a book move
+    bool book_best_move;      // the BookBestMove option: the book's highest weight, not a draw
+    PlayRandom play_random;   // the game-variety choices (the book's), seeded at start-up
 };
 
 constexpr uint32_t DEFAULT_TABLE_ENTRIES = 1048576;

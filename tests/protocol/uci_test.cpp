@@ -26,6 +26,9 @@ TEST(UciProtocol, IdentificationBlock) {
         "option name Clear Hash type button",
         "option name Threads type spin default 1 min 1 max 512",
         "option name UCI_Chess960 type check default false",
+        "option name OwnBook type check default false",
+        "option name BookFile type string default <empty>",
+        "option name BookBestMove type check default false",
         "uciok",
     };
     EXPECT_EQ(lines, expected);
