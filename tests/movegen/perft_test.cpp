@@ -52,6 +52,20 @@ constexpr bool SANITIZED =
     false;
 #endif
 
+// The deepest count below `limit` leaves, counted both ways: the last ply from the move
+// list, and every leaf made as the searches make it.
+void expect_counts_both_ways(const PerftLine& line, uint64_t limit) {
+    std::pair<int, uint64_t> chosen = deepest_below(line, limit);
+    ASSERT_GT(chosen.first, 0) << line.fen;
+    TestGame game;
+    game.set_fen_marking_check(line.fen.c_str());
+    EXPECT_EQ(perft(game.state, chosen.first), chosen.second)
+        << line.fen << " depth " << chosen.first;
+    EXPECT_EQ(perft_make(game.state, chosen.first), chosen.second)
+        << line.fen << " depth " << chosen.first << " making every leaf";
+    EXPECT_EQ(game.state->ply_count, 0);
+}
+
 } // namespace
 
 // Every suite position at the deepest depth that keeps the unit suite quick, counted both
@@ -60,15 +74,7 @@ TEST(Perft, SuiteAtModestDepthBothWays) {
     std::vector<PerftLine> suite = read_suite();
     ASSERT_GE(suite.size(), 10u);
     for (const PerftLine& line : suite) {
-        std::pair<int, uint64_t> chosen = deepest_below(line, 200000);
-        ASSERT_GT(chosen.first, 0) << line.fen;
-        TestGame game;
-        game.set_fen_marking_check(line.fen.c_str());
-        EXPECT_EQ(perft(game.state, chosen.first), chosen.second)
-            << line.fen << " depth " << chosen.first;
-        EXPECT_EQ(perft_make(game.state, chosen.first), chosen.second)
-            << line.fen << " depth " << chosen.first << " making every leaf";
-        EXPECT_EQ(game.state->ply_count, 0);
+        expect_counts_both_ways(line, 200000);
     }
 }
 
@@ -92,12 +98,6 @@ TEST(Perft, Chess960Suite) {
     std::vector<PerftLine> suite = read_suite("perft960.epd");
     ASSERT_GE(suite.size(), 30u);
     for (const PerftLine& line : suite) {
-        std::pair<int, uint64_t> chosen = deepest_below(line, SANITIZED ? 200000 : 5000000);
-        TestGame game;
-        game.set_fen_marking_check(line.fen.c_str());
-        EXPECT_EQ(perft(game.state, chosen.first), chosen.second)
-            << line.fen << " depth " << chosen.first;
-        EXPECT_EQ(perft_make(game.state, chosen.first), chosen.second)
-            << line.fen << " depth " << chosen.first << " making every leaf";
+        expect_counts_both_ways(line, SANITIZED ? 200000 : 5000000);
     }
 }
