@@ -7,12 +7,13 @@
 #include "engine/pool.h"
 #include "engine/read_number.h"
 #include "engine/uci.h"
+#include "search/syzygy.h"
 #include "search/trans_table.h"
 #include "search/worker.h"
 
 namespace {
 
-enum class OptionType { SPIN, CHECK, BUTTON };
+enum class OptionType { SPIN, CHECK, BUTTON, STRING };
 
 // value is the text after "value", empty when the line has none.
 using OptionSetter = void (*)(UciSession* session, const std::string& value);
@@ -22,6 +23,7 @@ struct UciOption {
     OptionType type;
     int default_value, min, max; // check: default 1 = true
     OptionSetter set;
+    const char* default_text = nullptr; // a string's
 };
 
 int32_t clamp(int32_t value, int32_t low, int32_t high) {
@@ -64,6 +66,49 @@ void clear_hash(UciSession* session, const std::string&) {
     worker_clear_caches(session->worker);
 }
 
+// The tables are loaded now, so that the readyok after this line means they are in place;
+// no search runs meanwhile (the line waits for it). Each folder's unusable files are named.
+void set_syzygy_path(UciSession*, const std::string& value) {
+    const bool none = value.empty() || value == "<empty>";
+    if (!syzygy_available()) {
+        if (!none) uci_print("info string Syzygy tablebases are not in this build\n");
+        return;
+    }
+    const bool had        = syzygy_largest() > 0;
+    const SyzygyLoad load = syzygy_load(value);
+    for (const std::string& file : load.rejected)
+        uci_print("info string Syzygy file %s is not a usable table (truncated or foreign)\n",
+                  file.c_str());
+    if (none) {
+        if (had) uci_print("info string Syzygy tablebases released\n");
+    } else if (load.largest == 0) {
+        uci_print("info string Syzygy tablebases: no tables found in %s\n", value.c_str());
+    } else {
+        uci_print("info string Syzygy tablebases: %d WDL and %d DTZ tables of up to %d pieces\n",
+                  load.wdl_tables, load.dtz_tables, load.largest);
+    }
+}
+
+void set_syzygy_probe_depth(UciSession* session, const std::string& value) {
+    int32_t plies;
+    if (read_int32(value, &plies))
+        session->syzygy_probe_depth = clamp(plies, 1, SYZYGY_PROBE_DEPTH_MAX);
+}
+
+void set_syzygy_probe_limit(UciSession* session, const std::string& value) {
+    int32_t men;
+    if (read_int32(value, &men))
+        session->syzygy_probe_limit = clamp(men, 0, SYZYGY_PROBE_LIMIT_MAX);
+}
+
+// Anything but "true" in any case is false, as for the other engines' check options.
+void set_syzygy_rule50(UciSession* session, const std::string& value) {
+    if (word_any_case(value, "true"))
+        session->syzygy_rule50 = true;
+    else if (word_any_case(value, "false"))
+        session->syzygy_rule50 = false;
+}
+
 // Pondering needs no setting: the GUI decides when to send go ponder.
 void set_ponder(UciSession*, const std::string&) {}
 
@@ -75,6 +120,11 @@ const UciOption options[] = {
     {"MultiPV", OptionType::SPIN, 1, 1, MULTIPV_MAX, set_multipv},
     {"Clear Hash", OptionType::BUTTON, 0, 0, 0, clear_hash},
     {"Threads", OptionType::SPIN, 1, 1, THREADS_MAX, set_threads},
+    {"SyzygyPath", OptionType::STRING, 0, 0, 0, set_syzygy_path, "<empty>"},
+    {"SyzygyProbeDepth", OptionType::SPIN, 1, 1, SYZYGY_PROBE_DEPTH_MAX, set_syzygy_probe_depth},
+    {"Syzygy50MoveRule", OptionType::CHECK, 1, 0, 0, set_syzygy_rule50},
+    {"SyzygyProbeLimit", OptionType::SPIN, SYZYGY_PROBE_LIMIT_MAX, 0, SYZYGY_PROBE_LIMIT_MAX,
+     set_syzygy_probe_limit},
 };
 
 } // namespace
@@ -92,6 +142,9 @@ void options_print() {
             break;
         case OptionType::BUTTON:
             uci_print("option name %s type button\n", o.name);
+            break;
+        case OptionType::STRING:
+            uci_print("option name %s type string default %s\n", o.name, o.default_text);
             break;
         }
     }

@@ -8,6 +8,7 @@
 #include "engine/time_control.h"
 #include "engine/tokens.h"
 #include "search/reporter.h"
+#include "search/worker.h"
 
 struct SearchPool;
 struct SearchWorker;
@@ -25,6 +26,10 @@ struct UciSession {
     int32_t multipv;          // the MultiPV option: lines each search reports
     int32_t threads;          // the Threads option: search workers, the main one included
     SearchPool* pool;         // the helper workers
+    // The Syzygy options (the tables themselves are loaded when SyzygyPath is set).
+    int32_t syzygy_probe_depth; // plies
+    int32_t syzygy_probe_limit; // men
+    bool syzygy_rule50;
 };
 
 constexpr uint32_t DEFAULT_TABLE_ENTRIES = 1048576;
@@ -72,3 +77,5 @@ SearchWorker* session_worker(UciSession* session);
 // size already in place is kept.
 void session_resize_table(UciSession* session);
 void session_end(UciSession* session);
+// How the next search uses the endgame tables: the options and the tables loaded.
+TableProbing session_table_probing(const UciSession* session);

@@ -3,6 +3,7 @@
 
 #include <climits>
 
+#include "board/castling_rights.h"
 #include "board/tables.h"
 #include "eval/evaluate.h"
 #include "search/extensions.h"
@@ -10,9 +11,13 @@
 #include "search/null_move.h"
 #include "search/ordering.h"
 #include "search/search_common.h"
+#include "search/syzygy.h"
 #include "search/trans_table.h"
 
 namespace {
+
+// A table result is as good as a search this much deeper than the node.
+constexpr int TABLE_ENTRY_PLIES = 6;
 
 // One earlier occurrence since the last irreversible move already scores as a draw.
 bool repeats_in_line(const SearchWorker* worker, uint64_t key) {
@@ -63,6 +68,37 @@ void time_check(SearchWorker* worker) {
         (worker->iterations_completed > 0 || is_helper(worker)) && !node_budget_claim(worker))
         worker->abort_flag = 1;
     stop_point(worker);
+}
+
+// Endgame tables: a position they hold is won, drawn or lost whatever lies below it; the
+// value cuts as a table entry of that bound would, and is stored as one. Called only where
+// the fifty-move clock was just reset, as the win/draw/loss tables assume.
+[[gnu::noinline]] bool table_cut(SearchWorker* worker, uint64_t key, int depth, int32_t alpha,
+                                 int32_t beta, int32_t* score) {
+    const TableProbing& use = worker->shared.tables;
+    const Board* board      = worker->game.current_board;
+    const int men           = bit_count(board_occupied(board));
+    if (men > use.men || (men == use.men && depth < use.depth) || board_has_castling_rights(board))
+        return false;
+    SyzygyWdl wdl;
+    if (!syzygy_probe_wdl(board, worker->game.side_to_move, &wdl)) return false;
+    count_table_hit(worker);
+    const int spoiled = use.rule50 ? SYZYGY_CURSED_WIN : SYZYGY_DRAW; // still a draw
+    int32_t value     = 0;
+    int bound         = BOUND_EXACT;
+    if (wdl > spoiled) {
+        value = TABLE_WIN_SCORE;
+        bound = BOUND_LOWER;
+    } else if (wdl < -spoiled) {
+        value = -TABLE_WIN_SCORE;
+        bound = BOUND_UPPER;
+    }
+    if (bound == BOUND_LOWER && value < beta) return false;
+    if (bound == BOUND_UPPER && value > alpha) return false;
+    tt_store(worker->shared.table, key, depth / ONE_PLY + TABLE_ENTRY_PLIES, value, bound,
+             NULL_MOVE);
+    *score = value;
+    return true;
 }
 
 // The node's working worker while it walks its moves.
@@ -292,15 +328,15 @@ int32_t search(SearchWorker* worker, int horizon, int depth, int32_t alpha, int3
     const int fifty = worker->game.halfmove_clock[worker->game.ply_count];
     if (fifty > 99 || repeats_in_line(worker, key) || insufficient_material(board)) return 0;
 
-    // Mate-distance bounds, then mate bounds one step outward.
+    // Mate-distance bounds, then mate and table bounds one step outward.
     const bool pv_node = beta - alpha > 1;
     if (alpha < q - MATE_SCORE) alpha = q - MATE_SCORE;
     if (beta > MATE_SCORE - q) beta = MATE_SCORE + 1 - q;
     if (alpha >= beta) return alpha;
-    if (alpha < -MATE_BOUND) alpha -= 1;
-    if (beta < -MATE_BOUND) beta -= 1;
-    if (alpha > MATE_BOUND) alpha += 1;
-    if (beta > MATE_BOUND) beta += 1;
+    if (alpha < -TABLE_WIN_BOUND) alpha -= 1;
+    if (beta < -TABLE_WIN_BOUND) beta -= 1;
+    if (alpha > TABLE_WIN_BOUND) alpha += 1;
+    if (beta > TABLE_WIN_BOUND) beta += 1;
 
     // Depth limit.
     if (horizon - depth >= 60 * ONE_PLY)
@@ -330,6 +366,12 @@ int32_t search(SearchWorker* worker, int horizon, int depth, int32_t alpha, int3
                          (e.bound == BOUND_EXACT || e.bound == BOUND_LOWER) && e.score < beta;
             if (e.bound == BOUND_UPPER) hash_move = NULL_MOVE;
         }
+    }
+
+    // Endgame tables, right after a capture or a pawn move.
+    if (worker->shared.tables.men > 0 && fifty == 0) {
+        int32_t table_score;
+        if (table_cut(worker, key, depth, alpha, beta, &table_score)) return table_score;
     }
 
     // Horizon: the quiescence search takes over.

@@ -52,6 +52,17 @@ struct RunState {
 
 struct SearchWorker;
 
+// The endgame tables as a search uses them (the Syzygy options): probed at nodes of at most
+// `men` men (0: never), at those of exactly `men` only with `depth` (eighths of a ply) left;
+// with `rule50` a result the fifty-move rule spoils counts as a draw. `loaded` when any
+// table is, so that the reports count the probes.
+struct TableProbing {
+    int men;
+    int depth;
+    bool rule50;
+    bool loaded;
+};
+
 // What the workers of one search share: pointers to what the pool (or, for a lone main
 // worker, the session) owns, the same in every worker of the search.
 struct SharedSearch {
@@ -61,6 +72,7 @@ struct SharedSearch {
     // Set for every worker of a multi-threaded search: the table's entries cut by another
     // rule (see table_cut_depth).
     bool several_workers;
+    TableProbing tables;
 };
 
 // The root moves a search may play, for choices made outside the root.
@@ -121,6 +133,7 @@ struct SearchWorker {
     int64_t positions_evaluated; // expanded nodes: node searches past the draw and table tests,
                                  // and quiescence nodes past stand pat; it paces the stop test
     int64_t tt_hits;
+    std::atomic<int64_t> table_hits; // endgame-table probes that found the position, as nodes
     int64_t branches_pruned;
     int abort_flag;
     int seldepth_reached;    // deepest ply any node of this search reached (the root is 0)
@@ -140,6 +153,10 @@ inline void count_node(SearchWorker* worker) {
     worker->nodes_visited.store(worker->nodes_visited.load(std::memory_order_relaxed) + 1,
                                 std::memory_order_relaxed);
 }
+inline void count_table_hit(SearchWorker* worker) {
+    worker->table_hits.store(worker->table_hits.load(std::memory_order_relaxed) + 1,
+                             std::memory_order_relaxed);
+}
 // The nodes of a search, the helpers' included.
 inline int64_t total_nodes(const SearchWorker* worker) {
     int64_t nodes = worker->nodes_visited.load(std::memory_order_relaxed);
@@ -148,6 +165,16 @@ inline int64_t total_nodes(const SearchWorker* worker) {
     for (int i = 0; i < helpers.count; ++i)
         nodes += helpers.workers[i]->nodes_visited.load(std::memory_order_relaxed);
     return nodes;
+}
+
+// The endgame-table hits of a search, the helpers' included (read as the nodes are).
+inline int64_t total_table_hits(const SearchWorker* worker) {
+    int64_t hits = worker->table_hits.load(std::memory_order_relaxed);
+    if (!worker->main) return hits;
+    const HelperView& helpers = worker->main->helpers;
+    for (int i = 0; i < helpers.count; ++i)
+        hits += helpers.workers[i]->table_hits.load(std::memory_order_relaxed);
+    return hits;
 }
 
 // The hooks a worker reports through: the main worker's, none for a helper.
