@@ -1,6 +1,7 @@
 // The node search: fail-soft principal-variation alpha-beta below the root.
 #include "search/search.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "board/castling_rights.h"
@@ -70,35 +71,41 @@ void time_check(SearchWorker* worker) {
     stop_point(worker);
 }
 
-// Endgame tables: a position they hold is won, drawn or lost whatever lies below it; the
-// value cuts as a table entry of that bound would, and is stored as one. Called only where
-// the fifty-move clock was just reset, as the win/draw/loss tables assume.
-[[gnu::noinline]] bool table_cut(SearchWorker* worker, uint64_t key, int depth, int32_t alpha,
-                                 int32_t beta, int32_t* score) {
+// A table result: the value with the bound a table entry of it would have; bound 0 when
+// the position was not probed or not found.
+struct TableResult {
+    int32_t value;
+    int bound;
+};
+
+// Endgame tables: a position they hold is won, drawn or lost whatever lies below it. Called
+// only where the fifty-move clock was just reset, as the win/draw/loss tables assume.
+[[gnu::noinline]] TableResult table_probe(SearchWorker* worker, int depth) {
     const TableProbing& use = worker->shared.tables;
     const Board* board      = worker->game.current_board;
     const int men           = bit_count(board_occupied(board));
     if (men > use.men || (men == use.men && depth < use.depth) || board_has_castling_rights(board))
-        return false;
+        return {0, 0};
     SyzygyWdl wdl;
-    if (!syzygy_probe_wdl(board, worker->game.side_to_move, &wdl)) return false;
+    if (!syzygy_probe_wdl(board, worker->game.side_to_move, &wdl)) return {0, 0};
     count_table_hit(worker);
     const int spoiled = use.rule50 ? SYZYGY_CURSED_WIN : SYZYGY_DRAW; // still a draw
-    int32_t value     = 0;
-    int bound         = BOUND_EXACT;
-    if (wdl > spoiled) {
-        value = TABLE_WIN_SCORE;
-        bound = BOUND_LOWER;
-    } else if (wdl < -spoiled) {
-        value = -TABLE_WIN_SCORE;
-        bound = BOUND_UPPER;
-    }
-    if (bound == BOUND_LOWER && value < beta) return false;
-    if (bound == BOUND_UPPER && value > alpha) return false;
-    tt_store(worker->shared.table, key, depth / ONE_PLY + TABLE_ENTRY_PLIES, value, bound,
-             NULL_MOVE);
-    *score = value;
-    return true;
+    if (wdl > spoiled) return {TABLE_WIN_SCORE, BOUND_LOWER};
+    if (wdl < -spoiled) return {-TABLE_WIN_SCORE, BOUND_UPPER};
+    return {0, BOUND_EXACT};
+}
+
+// Whether the table result ends the node as a table entry of its bound would.
+bool table_result_cuts(const TableResult& r, int32_t alpha, int32_t beta) {
+    return r.bound == BOUND_EXACT || (r.bound == BOUND_LOWER && r.value >= beta) ||
+           (r.bound == BOUND_UPPER && r.value <= alpha);
+}
+
+// A searched score within the table result's bound (a mate found stays).
+int32_t table_bounded(const TableResult& r, int32_t score) {
+    if (r.bound == BOUND_LOWER) return std::max(score, r.value);
+    if (r.bound == BOUND_UPPER) return std::min(score, r.value);
+    return score;
 }
 
 // The node's working worker while it walks its moves.
@@ -368,10 +375,16 @@ int32_t search(SearchWorker* worker, int horizon, int depth, int32_t alpha, int3
         }
     }
 
-    // Endgame tables, right after a capture or a pawn move.
+    // Endgame tables, right after a capture or a pawn move: a result that cuts is stored as
+    // a table entry would be; one that does not bounds what the search finds.
+    TableResult table_result = {0, 0};
     if (worker->shared.tables.men > 0 && fifty == 0) {
-        int32_t table_score;
-        if (table_cut(worker, key, depth, alpha, beta, &table_score)) return table_score;
+        table_result = table_probe(worker, depth);
+        if (table_result.bound && table_result_cuts(table_result, alpha, beta)) {
+            tt_store(table, key, depth / ONE_PLY + TABLE_ENTRY_PLIES, table_result.value,
+                     table_result.bound, NULL_MOVE);
+            return table_result.value;
+        }
     }
 
     // Horizon: the quiescence search takes over.
@@ -395,5 +408,7 @@ int32_t search(SearchWorker* worker, int horizon, int depth, int32_t alpha, int3
     node.beta        = beta;
     node.pv_node     = pv_node;
     node.in_check    = in_check;
-    return search_moves(worker, node, hash_move, avoid_null);
+    const int32_t s  = search_moves(worker, node, hash_move, avoid_null);
+    if (table_result.bound && !worker->abort_flag) return table_bounded(table_result, s);
+    return s;
 }

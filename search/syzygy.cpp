@@ -177,6 +177,8 @@ bool syzygy_covers(const Board* board, int men) {
 }
 
 bool syzygy_probe_wdl(const Board* board, ColourBit side_to_move, SyzygyWdl* wdl) {
+    // Fathom keeps its index of the released tables and would open them through freed paths.
+    if (loaded_largest == 0) return false;
     const unsigned result =
         tb_probe_wdl(board->colour_bb[WHITE], board->colour_bb[BLACK], board->piece_bb[KING_INDEX],
                      board->piece_bb[QUEEN_INDEX], board->piece_bb[ROOK_INDEX],
