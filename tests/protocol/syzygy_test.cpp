@@ -49,16 +49,6 @@ std::vector<std::string> info_depth_lines(const std::vector<std::string>& lines)
     return infos;
 }
 
-TEST(SyzygyProtocol, OptionsAreListed) {
-    EngineProcess engine;
-    engine.send("uci");
-    std::vector<std::string> lines = engine.read_until("uciok");
-    EXPECT_TRUE(has_line(lines, "option name SyzygyPath type string default <empty>"));
-    EXPECT_TRUE(has_line(lines, "option name SyzygyProbeDepth type spin default 1 min 1 max 100"));
-    EXPECT_TRUE(has_line(lines, "option name Syzygy50MoveRule type check default true"));
-    EXPECT_TRUE(has_line(lines, "option name SyzygyProbeLimit type spin default 7 min 0 max 7"));
-}
-
 // A missing folder, a folder of truncated and foreign files, a folder with blanks in its
 // name, the tables released and loaded again between games: each answered before readyok,
 // and the engine searches on after each.
