@@ -16,14 +16,16 @@
 
 namespace {
 
+// The largest table of the last load; Fathom's own count survives a release.
+int loaded_largest = 0;
+
+#ifdef TERN_SYZYGY
+
 #ifdef _WIN32
 constexpr char PATH_SEPARATOR = ';';
 #else
 constexpr char PATH_SEPARATOR = ':';
 #endif
-
-// The largest table of the last load; Fathom's own count survives a release.
-int loaded_largest = 0;
 
 std::vector<std::string> split_path(const std::string& path) {
     std::vector<std::string> folders;
@@ -86,7 +88,6 @@ void scan_folder(const std::string& folder, std::set<std::string>* wdl, std::set
     }
 }
 
-#ifdef TERN_SYZYGY
 unsigned probe_ep(const Board* board) { return board->ep_square; }
 
 // Fathom's promotion code of a move: 1 queen, 2 rook, 3 bishop, 4 knight, 0 none.
