@@ -76,6 +76,9 @@ fi
 # Debian's copy reports a failure after every successful unmapping (an inverted test, then
 # perror with a stale errno): once per table released. Its one line is set right here.
 sed -i 's/if (!munmap(data, size)) {/if (munmap(data, size) != 0) {/' "$UNPACKED/src/tbprobe.c"
+# It also prints an info string of its own for a truncated file, past the engine's output
+# lock; the engine names such files itself.
+sed -i '/printf("info string Incomplete tablebase file/d' "$UNPACKED/src/tbprobe.c"
 # Another build that finished first has put its copy in place: this one is dropped.
 mv -T "$UNPACKED" "$DEST" 2>/dev/null || [[ -f $DEST/src/tbprobe.c ]]
 echo "fetch_fathom: $(basename "$DSC" .dsc) unpacked into $DEST"

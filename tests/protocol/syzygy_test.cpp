@@ -49,9 +49,10 @@ std::vector<std::string> info_depth_lines(const std::vector<std::string>& lines)
     return infos;
 }
 
-// A missing folder, a folder of truncated and foreign files, a folder with blanks in its
-// name, the tables released and loaded again between games: each answered before readyok,
-// and the engine searches on after each.
+// A missing folder, a folder with truncated and foreign files beside a good one (each bad
+// file named once, by the engine), a folder with blanks in its name, the tables released
+// and loaded again between games: each answered before readyok, and the engine searches on
+// after each.
 TEST(SyzygyProtocol, PathsAreLoadedReportedAndReleased) {
     const fs::path root = fs::temp_directory_path() / "tern-syzygy-protocol-paths";
     fs::remove_all(root);
@@ -62,6 +63,7 @@ TEST(SyzygyProtocol, PathsAreLoadedReportedAndReleased) {
     fs::copy_file(fs::path(TABLES) / "KQvK.rtbw", spaced / "KQvK.rtbw");
     fs::copy_file(fs::path(TABLES) / "KQvK.rtbz", spaced / "KQvK.rtbz");
     fs::copy_file(fs::path(TABLES) / "KRvK.rtbw", bad / "KRvK.rtbw");
+    fs::copy_file(fs::path(TABLES) / "KBvK.rtbw", bad / "KBvK.rtbw");
     fs::resize_file(bad / "KRvK.rtbw", 1000);
     std::ofstream(bad / "KQvK.rtbz") << "some other file\n";
 
@@ -79,7 +81,7 @@ TEST(SyzygyProtocol, PathsAreLoadedReportedAndReleased) {
               " is not a usable table (truncated or foreign)",
           "info string Syzygy file " + (bad / "KQvK.rtbz").string() +
               " is not a usable table (truncated or foreign)",
-          "info string Syzygy tablebases: no tables found in " + bad.string()}},
+          "info string Syzygy tablebases: 1 WDL and 0 DTZ tables of up to 3 pieces"}},
         {TABLES, {"info string Syzygy tablebases: 35 WDL and 35 DTZ tables of up to 4 pieces"}},
         {"<empty>", {"info string Syzygy tablebases released"}},
         {"", {}},
