@@ -67,10 +67,10 @@ void start_root_search(SearchWorker* worker, RootSearch* rs) {
     generate_all(&rs->moves.list, worker->game.current_board, worker->game.side_to_move);
     worker->nodes_visited = worker->positions_evaluated = worker->tt_hits =
         worker->branches_pruned                         = 0;
+    worker->abort_flag                                  = 0;
+    worker->next_stop_check                             = 0;
+    worker->seldepth_reached                            = 0;
     worker->table_hits.store(0, std::memory_order_relaxed);
-    worker->abort_flag       = 0;
-    worker->next_stop_check  = 0;
-    worker->seldepth_reached = 0;
     worker->stop_check_interval =
         is_helper(worker) ? HELPER_STOP_CHECK_INTERVAL : STOP_CHECK_INTERVAL;
     worker->iterations_completed = 0;
