@@ -296,8 +296,8 @@ void go_command(UciSession* session, const TokenList& tokens) {
     limits.instant_single_reply = limits.searchmove_count == 0 && timed_search(worker, control);
     // At a root the endgame tables hold, only their best moves are searched (on a clock, a
     // lone one is played at once).
-    worker->shared.tables = session_table_probing(session);
-    table_root_restrict(&worker->game, worker->shared.tables, &limits);
+    worker->tables = session_table_probing(session);
+    table_root_restrict(&worker->game, worker->tables, &limits);
 
     const int32_t position_plies = worker->game.ply_count;
     // The GUI's clock runs from the moment it sent the line, however long it waited here.

@@ -95,7 +95,7 @@ void send_uci_lines(SearchWorker* worker, int depth, const ReportLine* lines, in
                  "hashfull %d",
                  depth, worker->seldepth_reached > depth ? worker->seldepth_reached : depth, i + 1,
                  score_field(lines[i].score, score), nodes(worker), nps, (long long)ms, hashfull);
-        if (worker->shared.tables.loaded)
+        if (worker->tables.loaded)
             line_add(&line, " tbhits %lld", (long long)total_table_hits(worker));
         line_add(&line, " pv");
         for (int m = 0; m < lines[i].length; ++m) {

@@ -81,7 +81,7 @@ struct TableResult {
 // Endgame tables: a position they hold is won, drawn or lost whatever lies below it. Called
 // only where the fifty-move clock was just reset, as the win/draw/loss tables assume.
 [[gnu::noinline]] TableResult table_probe(SearchWorker* worker, int depth) {
-    const TableProbing& use = worker->shared.tables;
+    const TableProbing& use = worker->tables;
     const Board* board      = worker->game.current_board;
     const int men           = bit_count(board_occupied(board));
     if (men > use.men || (men == use.men && depth < use.depth) || board_has_castling_rights(board))
@@ -310,6 +310,40 @@ int32_t search_moves(SearchWorker* worker, NodeContext& node, Move hash_move, bo
     return loop.best;
 }
 
+// The node past the table probes: the horizon, internal iterative deepening, the moves.
+// Inlined where the node search reaches it without the endgame tables.
+[[gnu::always_inline]] inline int32_t search_below_tables(SearchWorker* worker, uint64_t key,
+                                                          int horizon, int depth, int32_t alpha,
+                                                          int32_t beta, bool pv_node,
+                                                          Move hash_move, bool avoid_null) {
+    const Board* board = worker->game.current_board;
+    const int q        = (horizon - depth) / ONE_PLY;
+    const int p        = q + 1;
+
+    // Horizon: the quiescence search takes over.
+    const bool in_check = board->in_check;
+    if (depth < ONE_PLY && !in_check) return quiesce(worker, 0, alpha, beta);
+
+    // Internal iterative deepening finds a move to try first.
+    if (depth > 4 * ONE_PLY && move_is_null(hash_move)) {
+        int d                          = depth / 2 + ONE_PLY;
+        ply_slot(worker->best_move, p) = NULL_MOVE;
+        search(worker, ONE_PLY * q + d, d, alpha, beta);
+        hash_move = ply_slot(worker->best_move, p);
+    }
+
+    NodeContext node = {};
+    node.key         = key;
+    node.horizon     = horizon;
+    node.depth       = depth;
+    node.ply         = p;
+    node.alpha       = alpha;
+    node.beta        = beta;
+    node.pv_node     = pv_node;
+    node.in_check    = in_check;
+    return search_moves(worker, node, hash_move, avoid_null);
+}
+
 } // namespace
 
 int32_t search(SearchWorker* worker, int horizon, int depth, int32_t alpha, int32_t beta) {
@@ -377,38 +411,17 @@ int32_t search(SearchWorker* worker, int horizon, int depth, int32_t alpha, int3
 
     // Endgame tables, right after a capture or a pawn move: a result that cuts is stored as
     // a table entry would be; one that does not bounds what the search finds.
-    TableResult table_result = {0, 0};
-    if (worker->shared.tables.men > 0 && fifty == 0) {
-        table_result = table_probe(worker, depth);
-        if (table_result.bound && table_result_cuts(table_result, alpha, beta)) {
-            tt_store(table, key, depth / ONE_PLY + TABLE_ENTRY_PLIES, table_result.value,
-                     table_result.bound, NULL_MOVE);
-            return table_result.value;
+    if (worker->tables.men > 0 && fifty == 0) [[unlikely]] {
+        const TableResult result = table_probe(worker, depth);
+        if (result.bound && table_result_cuts(result, alpha, beta)) {
+            tt_store(table, key, depth / ONE_PLY + TABLE_ENTRY_PLIES, result.value, result.bound,
+                     NULL_MOVE);
+            return result.value;
         }
+        if (result.bound)
+            return table_bounded(result, search_below_tables(worker, key, horizon, depth, alpha,
+                                                             beta, pv_node, hash_move, avoid_null));
     }
-
-    // Horizon: the quiescence search takes over.
-    const bool in_check = board->in_check;
-    if (depth < ONE_PLY && !in_check) return quiesce(worker, 0, alpha, beta);
-
-    // Internal iterative deepening finds a move to try first.
-    if (depth > 4 * ONE_PLY && move_is_null(hash_move)) {
-        int d                          = depth / 2 + ONE_PLY;
-        ply_slot(worker->best_move, p) = NULL_MOVE;
-        search(worker, ONE_PLY * q + d, d, alpha, beta);
-        hash_move = ply_slot(worker->best_move, p);
-    }
-
-    NodeContext node = {};
-    node.key         = key;
-    node.horizon     = horizon;
-    node.depth       = depth;
-    node.ply         = p;
-    node.alpha       = alpha;
-    node.beta        = beta;
-    node.pv_node     = pv_node;
-    node.in_check    = in_check;
-    const int32_t s  = search_moves(worker, node, hash_move, avoid_null);
-    if (table_result.bound && !worker->abort_flag) return table_bounded(table_result, s);
-    return s;
+    return search_below_tables(worker, key, horizon, depth, alpha, beta, pv_node, hash_move,
+                               avoid_null);
 }

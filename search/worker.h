@@ -72,7 +72,6 @@ struct SharedSearch {
     // Set for every worker of a multi-threaded search: the table's entries cut by another
     // rule (see table_cut_depth).
     bool several_workers;
-    TableProbing tables;
 };
 
 // The root moves a search may play, for choices made outside the root.
@@ -133,7 +132,6 @@ struct SearchWorker {
     int64_t positions_evaluated; // expanded nodes: node searches past the draw and table tests,
                                  // and quiescence nodes past stand pat; it paces the stop test
     int64_t tt_hits;
-    std::atomic<int64_t> table_hits; // endgame-table probes that found the position, as nodes
     int64_t branches_pruned;
     int abort_flag;
     int seldepth_reached;    // deepest ply any node of this search reached (the root is 0)
@@ -145,6 +143,11 @@ struct SearchWorker {
     int skip_size;
     int skip_phase;
     CompletedLine completed; // a helper's, published after each iteration
+    // The endgame tables as this search uses them, alike in every worker of a search, and
+    // the probes that found their position (read by the main worker as the nodes are). Last,
+    // so that the fields the node search reads keep their places.
+    TableProbing tables;
+    std::atomic<int64_t> table_hits;
 };
 
 inline bool is_helper(const SearchWorker* worker) { return !worker->main; }

@@ -250,8 +250,8 @@ TEST_F(Syzygy, SearchScoresTableWinsBelowMates) {
     const char* fen = "3r3k/p7/8/3Q4/8/8/8/K7 w - - 0 1";
     ASSERT_EQ(syzygy_load(TABLES).largest, 4);
     SearchGame with(fen);
-    with.worker->shared.tables = {4, ONE_PLY, true, true};
-    const int32_t s            = search(with.worker, 4 * ONE_PLY, 4 * ONE_PLY, -FULL, FULL);
+    with.worker->tables = {4, ONE_PLY, true, true};
+    const int32_t s     = search(with.worker, 4 * ONE_PLY, 4 * ONE_PLY, -FULL, FULL);
     EXPECT_EQ(s, TABLE_WIN_SCORE - 1);
     EXPECT_FALSE(is_mate_score(s));
     EXPECT_GT(with.worker->table_hits.load(), 0);
@@ -263,7 +263,7 @@ TEST_F(Syzygy, SearchScoresTableWinsBelowMates) {
 
     // A probe limit below the men of the position after the capture: no probe.
     SearchGame limited(fen);
-    limited.worker->shared.tables = {2, ONE_PLY, true, true};
+    limited.worker->tables = {2, ONE_PLY, true, true};
     search(limited.worker, 4 * ONE_PLY, 4 * ONE_PLY, -FULL, FULL);
     EXPECT_EQ(limited.worker->table_hits.load(), 0);
 }
