@@ -16,6 +16,7 @@
 #include "movegen/legality.h"
 #include "movegen/movegen.h"
 #include "search/search.h"
+#include "search/table_root.h"
 #include "search/worker.h"
 
 namespace {
@@ -299,6 +300,10 @@ void go_command(UciSession* session, const TokenList& tokens) {
     // Only a clock makes the lone legal move worth playing at once, and only when the GUI
     // did not ask about particular moves.
     limits.instant_single_reply = limits.searchmove_count == 0 && timed_search(worker, control);
+    // At a root the endgame tables hold, only their best moves are searched (on a clock, a
+    // lone one is played at once).
+    worker->tables = session_table_probing(session);
+    table_root_restrict(&worker->game, worker->tables, &limits);
 
     const int32_t position_plies = worker->game.ply_count;
     // The GUI's clock runs from the moment it sent the line, however long it waited here.

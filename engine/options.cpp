@@ -8,6 +8,7 @@
 #include "engine/pool.h"
 #include "engine/read_number.h"
 #include "engine/uci.h"
+#include "search/syzygy.h"
 #include "search/trans_table.h"
 #include "search/worker.h"
 
@@ -115,6 +116,46 @@ void set_book_file(UciSession* session, const std::string& value) {
         uci_print("info string book %s not used: %s\n", value.c_str(), reason.c_str());
 }
 
+// The tables are loaded now, so that the readyok after this line means they are in place;
+// no search runs meanwhile (the line waits for it). Each folder's unusable files are named.
+void set_syzygy_path(UciSession*, const std::string& value) {
+    const bool none = value.empty() || value == EMPTY_TEXT;
+    if (!syzygy_available()) {
+        if (!none) uci_print("info string Syzygy tablebases are not in this build\n");
+        return;
+    }
+    const bool had        = syzygy_largest() > 0;
+    const SyzygyLoad load = syzygy_load(value);
+    for (const std::string& file : load.rejected)
+        uci_print("info string Syzygy file %s is not a usable table (truncated or foreign)\n",
+                  file.c_str());
+    if (none) {
+        if (had) uci_print("info string Syzygy tablebases released\n");
+    } else if (load.largest == 0) {
+        uci_print("info string Syzygy tablebases: no tables found in %s\n", value.c_str());
+    } else {
+        uci_print("info string Syzygy tablebases: %d WDL and %d DTZ tables of up to %d pieces\n",
+                  load.wdl_tables, load.dtz_tables, load.largest);
+    }
+}
+
+void set_syzygy_probe_depth(UciSession* session, const std::string& value) {
+    int32_t plies;
+    if (read_int32(value, &plies))
+        session->syzygy_probe_depth = clamp(plies, 1, SYZYGY_PROBE_DEPTH_MAX);
+}
+
+void set_syzygy_probe_limit(UciSession* session, const std::string& value) {
+    int32_t men;
+    if (read_int32(value, &men))
+        session->syzygy_probe_limit = clamp(men, 0, SYZYGY_PROBE_LIMIT_MAX);
+}
+
+void set_syzygy_rule50(UciSession* session, const std::string& value) {
+    bool on;
+    if (read_check(value, &on)) session->syzygy_rule50 = on;
+}
+
 // Pondering needs no setting: the GUI decides when to send go ponder.
 void set_ponder(UciSession*, const std::string&) {}
 
@@ -130,6 +171,11 @@ const UciOption options[] = {
     {"OwnBook", OptionType::CHECK, 0, 0, 0, set_own_book},
     {"BookFile", OptionType::STRING, 0, 0, 0, set_book_file, EMPTY_TEXT},
     {"BookBestMove", OptionType::CHECK, 0, 0, 0, set_book_best_move},
+    {"SyzygyPath", OptionType::STRING, 0, 0, 0, set_syzygy_path, EMPTY_TEXT},
+    {"SyzygyProbeDepth", OptionType::SPIN, 1, 1, SYZYGY_PROBE_DEPTH_MAX, set_syzygy_probe_depth},
+    {"Syzygy50MoveRule", OptionType::CHECK, 1, 0, 0, set_syzygy_rule50},
+    {"SyzygyProbeLimit", OptionType::SPIN, SYZYGY_PROBE_LIMIT_MAX, 0, SYZYGY_PROBE_LIMIT_MAX,
+     set_syzygy_probe_limit},
 };
 
 } // namespace

@@ -5,7 +5,9 @@
 
 struct UciSession;
 
-constexpr int MULTIPV_MAX = 256;
+constexpr int MULTIPV_MAX            = 256;
+constexpr int SYZYGY_PROBE_DEPTH_MAX = 100;
+constexpr int SYZYGY_PROBE_LIMIT_MAX = 7; // the largest tables there are
 
 // One "option name ..." line per option, in the table's order.
 void options_print();

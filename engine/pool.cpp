@@ -75,6 +75,7 @@ void pool_start(SearchPool* pool, SearchWorker* main, const RootLimits& limits,
         helper->shared.table = main->shared.table; // a new game or Hash may have replaced it
         helper->nodes_visited.store(0, std::memory_order_relaxed);
         helper->shared.several_workers = true;
+        helper->tables                 = main->tables;
         helper->completed.depth        = 0; // its thread is not running yet
         helper->skip_size              = SKIP_SIZE[i % SKIP_PATTERNS];
         helper->skip_phase             = SKIP_PHASE[i % SKIP_PATTERNS];

@@ -17,6 +17,8 @@
 #include "engine/pool.h"
 #include "engine/position.h"
 #include "engine/read_number.h"
+#include "search/score.h"
+#include "search/syzygy.h"
 #include "search/trans_table.h"
 #include "search/worker.h"
 
@@ -164,14 +166,17 @@ uint32_t hash_option_entries(uint64_t megabytes) {
 }
 
 UciSession session_start(SearchPool* pool) {
-    UciSession session       = {};
-    session.time             = time_control_start();
-    session.reporter         = {nullptr, uci_print, nullptr};
-    session.table_entries    = DEFAULT_TABLE_ENTRIES;
-    session.move_overhead_ms = MOVE_OVERHEAD_MS;
-    session.multipv          = 1;
-    session.threads          = 1;
-    session.pool             = pool;
+    UciSession session         = {};
+    session.time               = time_control_start();
+    session.reporter           = {nullptr, uci_print, nullptr};
+    session.table_entries      = DEFAULT_TABLE_ENTRIES;
+    session.move_overhead_ms   = MOVE_OVERHEAD_MS;
+    session.multipv            = 1;
+    session.threads            = 1;
+    session.pool               = pool;
+    session.syzygy_probe_depth = 1;
+    session.syzygy_probe_limit = SYZYGY_PROBE_LIMIT_MAX;
+    session.syzygy_rule50      = true;
     play_random_seed(&session.play_random, play_seed());
     return session;
 }
@@ -203,6 +208,16 @@ void session_resize_table(UciSession* session) {
     tt_destroy(session->table);
     session->table                = tt_create(size);
     session->worker->shared.table = session->table;
+}
+
+TableProbing session_table_probing(const UciSession* session) {
+    const int largest = syzygy_largest();
+    TableProbing use  = {};
+    use.men    = largest < session->syzygy_probe_limit ? largest : session->syzygy_probe_limit;
+    use.depth  = session->syzygy_probe_depth * ONE_PLY;
+    use.rule50 = session->syzygy_rule50;
+    use.loaded = largest > 0;
+    return use;
 }
 
 void session_end(UciSession* session) {

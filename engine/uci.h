@@ -9,6 +9,7 @@
 #include "engine/tokens.h"
 #include "search/play_random.h"
 #include "search/reporter.h"
+#include "search/worker.h"
 
 struct Book;
 struct SearchPool;
@@ -31,6 +32,10 @@ struct UciSession {
     bool own_book;            // the OwnBook option: a go answers with a book move
     bool book_best_move;      // the BookBestMove option: the book's highest weight, not a draw
     PlayRandom play_random;   // the game-variety choices (the book's), seeded at start-up
+    // The Syzygy options (the tables themselves are loaded when SyzygyPath is set).
+    int32_t syzygy_probe_depth; // plies
+    int32_t syzygy_probe_limit; // men
+    bool syzygy_rule50;
 };
 
 constexpr uint32_t DEFAULT_TABLE_ENTRIES = 1048576;
@@ -78,3 +83,5 @@ SearchWorker* session_worker(UciSession* session);
 // size already in place is kept.
 void session_resize_table(UciSession* session);
 void session_end(UciSession* session);
+// How the next search uses the endgame tables: the options and the tables loaded.
+TableProbing session_table_probing(const UciSession* session);

@@ -70,7 +70,7 @@ NullMoveResult try_null_move(SearchWorker* worker, const NodeContext& node, bool
                               -node.beta, -node.beta + 1);
     take_back_null_move(worker);
 
-    if (s >= node.beta && s >= -MATE_BOUND && s <= MATE_BOUND) {
+    if (s >= node.beta && s >= -TABLE_WIN_BOUND && s <= TABLE_WIN_BOUND) {
         if (!worker->abort_flag)
             tt_store(worker->shared.table, node.key, node.depth / ONE_PLY, s, BOUND_LOWER,
                      NULL_MOVE);

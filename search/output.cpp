@@ -92,9 +92,12 @@ void send_uci_lines(SearchWorker* worker, int depth, const ReportLine* lines, in
         char score[SCORE_FIELD_SIZE];
         line_add(&line,
                  "info depth %d seldepth %d multipv %d score %s nodes %lld nps %lld time %lld "
-                 "hashfull %d pv",
+                 "hashfull %d",
                  depth, worker->seldepth_reached > depth ? worker->seldepth_reached : depth, i + 1,
                  score_field(lines[i].score, score), nodes(worker), nps, (long long)ms, hashfull);
+        if (worker->tables.loaded)
+            line_add(&line, " tbhits %lld", (long long)total_table_hits(worker));
+        line_add(&line, " pv");
         for (int m = 0; m < lines[i].length; ++m) {
             line_add(&line, " ");
             add_uci_move(&line, lines[i].moves[m], worker_reporter(worker).notation);

@@ -70,6 +70,7 @@ void start_root_search(SearchWorker* worker, RootSearch* rs) {
     worker->abort_flag                                  = 0;
     worker->next_stop_check                             = 0;
     worker->seldepth_reached                            = 0;
+    worker->table_hits.store(0, std::memory_order_relaxed);
     worker->stop_check_interval =
         is_helper(worker) ? HELPER_STOP_CHECK_INTERVAL : STOP_CHECK_INTERVAL;
     worker->iterations_completed = 0;

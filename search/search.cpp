@@ -1,8 +1,10 @@
 // The node search: fail-soft principal-variation alpha-beta below the root.
 #include "search/search.h"
 
+#include <algorithm>
 #include <climits>
 
+#include "board/castling_rights.h"
 #include "board/tables.h"
 #include "eval/evaluate.h"
 #include "search/extensions.h"
@@ -10,9 +12,13 @@
 #include "search/null_move.h"
 #include "search/ordering.h"
 #include "search/search_common.h"
+#include "search/syzygy.h"
 #include "search/trans_table.h"
 
 namespace {
+
+// A table result is as good as a search this much deeper than the node.
+constexpr int TABLE_ENTRY_PLIES = 6;
 
 // One earlier occurrence since the last irreversible move already scores as a draw.
 bool repeats_in_line(const SearchWorker* worker, uint64_t key) {
@@ -63,6 +69,43 @@ void time_check(SearchWorker* worker) {
         (worker->iterations_completed > 0 || is_helper(worker)) && !node_budget_claim(worker))
         worker->abort_flag = 1;
     stop_point(worker);
+}
+
+// A table result: the value with the bound a table entry of it would have; bound 0 when
+// the position was not probed or not found.
+struct TableResult {
+    int32_t value;
+    int bound;
+};
+
+// Endgame tables: a position they hold is won, drawn or lost whatever lies below it. Called
+// only where the fifty-move clock was just reset, as the win/draw/loss tables assume.
+[[gnu::noinline]] TableResult table_probe(SearchWorker* worker, int depth) {
+    const TableProbing& use = worker->tables;
+    const Board* board      = worker->game.current_board;
+    const int men           = bit_count(board_occupied(board));
+    if (men > use.men || (men == use.men && depth < use.depth) || board_has_castling_rights(board))
+        return {0, 0};
+    SyzygyWdl wdl;
+    if (!syzygy_probe_wdl(board, worker->game.side_to_move, &wdl)) return {0, 0};
+    count_table_hit(worker);
+    const int spoiled = use.rule50 ? SYZYGY_CURSED_WIN : SYZYGY_DRAW; // still a draw
+    if (wdl > spoiled) return {TABLE_WIN_SCORE, BOUND_LOWER};
+    if (wdl < -spoiled) return {-TABLE_WIN_SCORE, BOUND_UPPER};
+    return {0, BOUND_EXACT};
+}
+
+// Whether the table result ends the node as a table entry of its bound would.
+bool table_result_cuts(const TableResult& r, int32_t alpha, int32_t beta) {
+    return r.bound == BOUND_EXACT || (r.bound == BOUND_LOWER && r.value >= beta) ||
+           (r.bound == BOUND_UPPER && r.value <= alpha);
+}
+
+// A searched score within the table result's bound (a mate found stays).
+int32_t table_bounded(const TableResult& r, int32_t score) {
+    if (r.bound == BOUND_LOWER) return std::max(score, r.value);
+    if (r.bound == BOUND_UPPER) return std::min(score, r.value);
+    return score;
 }
 
 // The node's working worker while it walks its moves.
@@ -267,6 +310,40 @@ int32_t search_moves(SearchWorker* worker, NodeContext& node, Move hash_move, bo
     return loop.best;
 }
 
+// The node past the table probes: the horizon, internal iterative deepening, the moves.
+// Inlined where the node search reaches it without the endgame tables.
+[[gnu::always_inline]] inline int32_t search_below_tables(SearchWorker* worker, uint64_t key,
+                                                          int horizon, int depth, int32_t alpha,
+                                                          int32_t beta, bool pv_node,
+                                                          Move hash_move, bool avoid_null) {
+    const Board* board = worker->game.current_board;
+    const int q        = (horizon - depth) / ONE_PLY;
+    const int p        = q + 1;
+
+    // Horizon: the quiescence search takes over.
+    const bool in_check = board->in_check;
+    if (depth < ONE_PLY && !in_check) return quiesce(worker, 0, alpha, beta);
+
+    // Internal iterative deepening finds a move to try first.
+    if (depth > 4 * ONE_PLY && move_is_null(hash_move)) {
+        int d                          = depth / 2 + ONE_PLY;
+        ply_slot(worker->best_move, p) = NULL_MOVE;
+        search(worker, ONE_PLY * q + d, d, alpha, beta);
+        hash_move = ply_slot(worker->best_move, p);
+    }
+
+    NodeContext node = {};
+    node.key         = key;
+    node.horizon     = horizon;
+    node.depth       = depth;
+    node.ply         = p;
+    node.alpha       = alpha;
+    node.beta        = beta;
+    node.pv_node     = pv_node;
+    node.in_check    = in_check;
+    return search_moves(worker, node, hash_move, avoid_null);
+}
+
 } // namespace
 
 int32_t search(SearchWorker* worker, int horizon, int depth, int32_t alpha, int32_t beta) {
@@ -292,15 +369,15 @@ int32_t search(SearchWorker* worker, int horizon, int depth, int32_t alpha, int3
     const int fifty = worker->game.halfmove_clock[worker->game.ply_count];
     if (fifty > 99 || repeats_in_line(worker, key) || insufficient_material(board)) return 0;
 
-    // Mate-distance bounds, then mate bounds one step outward.
+    // Mate-distance bounds, then mate and table bounds one step outward.
     const bool pv_node = beta - alpha > 1;
     if (alpha < q - MATE_SCORE) alpha = q - MATE_SCORE;
     if (beta > MATE_SCORE - q) beta = MATE_SCORE + 1 - q;
     if (alpha >= beta) return alpha;
-    if (alpha < -MATE_BOUND) alpha -= 1;
-    if (beta < -MATE_BOUND) beta -= 1;
-    if (alpha > MATE_BOUND) alpha += 1;
-    if (beta > MATE_BOUND) beta += 1;
+    if (alpha < -TABLE_WIN_BOUND) alpha -= 1;
+    if (beta < -TABLE_WIN_BOUND) beta -= 1;
+    if (alpha > TABLE_WIN_BOUND) alpha += 1;
+    if (beta > TABLE_WIN_BOUND) beta += 1;
 
     // Depth limit.
     if (horizon - depth >= 60 * ONE_PLY)
@@ -332,26 +409,19 @@ int32_t search(SearchWorker* worker, int horizon, int depth, int32_t alpha, int3
         }
     }
 
-    // Horizon: the quiescence search takes over.
-    const bool in_check = board->in_check;
-    if (depth < ONE_PLY && !in_check) return quiesce(worker, 0, alpha, beta);
-
-    // Internal iterative deepening finds a move to try first.
-    if (depth > 4 * ONE_PLY && move_is_null(hash_move)) {
-        int d                          = depth / 2 + ONE_PLY;
-        ply_slot(worker->best_move, p) = NULL_MOVE;
-        search(worker, ONE_PLY * q + d, d, alpha, beta);
-        hash_move = ply_slot(worker->best_move, p);
+    // Endgame tables, right after a capture or a pawn move: a result that cuts is stored as
+    // a table entry would be; one that does not bounds what the search finds.
+    if (worker->tables.men > 0 && fifty == 0) [[unlikely]] {
+        const TableResult result = table_probe(worker, depth);
+        if (result.bound && table_result_cuts(result, alpha, beta)) {
+            tt_store(table, key, depth / ONE_PLY + TABLE_ENTRY_PLIES, result.value, result.bound,
+                     NULL_MOVE);
+            return result.value;
+        }
+        if (result.bound)
+            return table_bounded(result, search_below_tables(worker, key, horizon, depth, alpha,
+                                                             beta, pv_node, hash_move, avoid_null));
     }
-
-    NodeContext node = {};
-    node.key         = key;
-    node.horizon     = horizon;
-    node.depth       = depth;
-    node.ply         = p;
-    node.alpha       = alpha;
-    node.beta        = beta;
-    node.pv_node     = pv_node;
-    node.in_check    = in_check;
-    return search_moves(worker, node, hash_move, avoid_null);
+    return search_below_tables(worker, key, horizon, depth, alpha, beta, pv_node, hash_move,
+                               avoid_null);
 }

@@ -15,8 +15,9 @@ inline int32_t step_toward_zero_beyond(int32_t score, int32_t bound) {
     if (score <= -bound) return score + 1;
     return score;
 }
-// A mate score passing up one ply of the node search, and of the quiescence search.
-inline int32_t mate_step(int32_t score) { return step_toward_zero_beyond(score, MATE_BOUND); }
+// A mate or table score passing up one ply of the node search, and a mate score passing up
+// one of the quiescence search (which never sees a table score).
+inline int32_t mate_step(int32_t score) { return step_toward_zero_beyond(score, TABLE_WIN_BOUND); }
 inline int32_t quiesce_mate_step(int32_t score) {
     return step_toward_zero_beyond(score, QUIESCE_MATE_BOUND);
 }

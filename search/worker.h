@@ -52,6 +52,17 @@ struct RunState {
 
 struct SearchWorker;
 
+// The endgame tables as a search uses them (the Syzygy options): probed at nodes of at most
+// `men` men (0: never), at those of exactly `men` only with `depth` (eighths of a ply) left;
+// with `rule50` a result the fifty-move rule spoils counts as a draw. `loaded` when any
+// table is, so that the reports count the probes.
+struct TableProbing {
+    int men;
+    int depth;
+    bool rule50;
+    bool loaded;
+};
+
 // What the workers of one search share: pointers to what the pool (or, for a lone main
 // worker, the session) owns, the same in every worker of the search.
 struct SharedSearch {
@@ -132,6 +143,11 @@ struct SearchWorker {
     int skip_size;
     int skip_phase;
     CompletedLine completed; // a helper's, published after each iteration
+    // The endgame tables as this search uses them, alike in every worker of a search, and
+    // the probes that found their position (read by the main worker as the nodes are). Last,
+    // so that the fields the node search reads keep their places.
+    TableProbing tables;
+    std::atomic<int64_t> table_hits;
 };
 
 inline bool is_helper(const SearchWorker* worker) { return !worker->main; }
@@ -139,6 +155,10 @@ inline bool is_helper(const SearchWorker* worker) { return !worker->main; }
 inline void count_node(SearchWorker* worker) {
     worker->nodes_visited.store(worker->nodes_visited.load(std::memory_order_relaxed) + 1,
                                 std::memory_order_relaxed);
+}
+inline void count_table_hit(SearchWorker* worker) {
+    worker->table_hits.store(worker->table_hits.load(std::memory_order_relaxed) + 1,
+                             std::memory_order_relaxed);
 }
 // The nodes of a search, the helpers' included.
 inline int64_t total_nodes(const SearchWorker* worker) {
@@ -148,6 +168,16 @@ inline int64_t total_nodes(const SearchWorker* worker) {
     for (int i = 0; i < helpers.count; ++i)
         nodes += helpers.workers[i]->nodes_visited.load(std::memory_order_relaxed);
     return nodes;
+}
+
+// The endgame-table hits of a search, the helpers' included (read as the nodes are).
+inline int64_t total_table_hits(const SearchWorker* worker) {
+    int64_t hits = worker->table_hits.load(std::memory_order_relaxed);
+    if (!worker->main) return hits;
+    const HelperView& helpers = worker->main->helpers;
+    for (int i = 0; i < helpers.count; ++i)
+        hits += helpers.workers[i]->table_hits.load(std::memory_order_relaxed);
+    return hits;
 }
 
 // The hooks a worker reports through: the main worker's, none for a helper.

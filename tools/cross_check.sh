@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Every build Tern ships must play the same chess as the native one. Builds static engines
 # for other CPUs (and a baseline x86-64 one), runs each under emulation and compares the
-# bench signature, a perft and a few evaluations with the native engine.
+# bench signature, a perft, a few evaluations and a few tablebase searches with the native
+# engine.
 #
 #   tools/cross_check.sh [NATIVE_ENGINE]    (default build/tern)
 #
@@ -33,6 +34,16 @@ EVAL_FENS=(
     "8/5pk1/6p1/1p1P4/1P3P2/6PK/8/8 b - - 0 45"
     "2r3k1/1q3pp1/p3p2p/1p1nP3/3Q4/P4N1P/1P3PP1/3R2K1 w - - 3 28"
     "4k3/8/8/8/8/8/4P3/4K2R w K - 0 1"
+)
+
+# Endgame tables probed through a UCI session (where the build has them): a capture into a
+# won ending, a position that only the en-passant capture wins, a root the distance-to-zero
+# tables rank.
+TABLES=$(realpath tests/data/syzygy)
+TABLE_FENS=(
+    "3r3k/p7/8/3Q4/8/8/8/K7 w - - 0 1"
+    "k7/8/8/8/2Pp4/8/8/6K1 b - c3 0 1"
+    "7k/8/8/8/8/8/8/KBN5 w - - 0 1"
 )
 
 package_of() {
@@ -130,6 +141,33 @@ uci_session() {
     echo "$bestmove"
 }
 
+# The tables' answer to each of TABLE_FENS at a fixed depth: the loading line, the last
+# iteration (timing fields removed) and the bestmove. `path` is the tables' folder as the
+# engine names it.
+table_session() {
+    local path=$1 fen line last
+    shift
+    coproc ENGINE { timeout 300 "$@" 2>/dev/null; }
+    local engine_pid=$ENGINE_PID
+    send "setoption name SyzygyPath value $path"
+    expect_line '^info string Syzygy.*' 60 || return 1
+    echo "${BASH_REMATCH[0]}"
+    for fen in "${TABLE_FENS[@]}"; do
+        send "position fen $fen" "go depth 7"
+        last="" line=""
+        while IFS= read -r -t 120 line <&"${ENGINE[0]}"; do
+            [[ $line == "info depth "* ]] && last=$line
+            [[ $line == bestmove* ]] && break
+        done
+        [[ $line == bestmove* ]] || return 1
+        sed -E 's/ (time|nps) [0-9]+//g' <<<"$last"
+        echo "$line"
+    done
+    send quit
+    while IFS= read -r -t 10 line <&"${ENGINE[0]}"; do :; done
+    wait "$engine_pid" || return 1
+}
+
 check_target() {
     local name=$1 emulator=("${@:2}") engine=$OUT/$1/tern verdict="same as native"
     if [[ $name == windows ]]; then
@@ -143,8 +181,13 @@ check_target() {
         "${emulator[@]}" cmd /c exit >/dev/null 2>&1 || true # the prefix, made on first start
     fi
     results timeout "$LIMIT" "${emulator[@]}" "$engine" >"$OUT/$name.out" 2>&1 || true
+    local tables=$TABLES
+    [[ $name == windows ]] && tables=Z:$TABLES # wine's drive for the root folder
+    table_session "$tables" "${emulator[@]}" "$engine" >"$OUT/$name.tables" 2>&1 || true
     if ! diff -q "$OUT/native.out" "$OUT/$name.out" >/dev/null; then
         verdict="differs from native: diff $OUT/native.out $OUT/$name.out"
+    elif ! diff -q "$OUT/native.tables" "$OUT/$name.tables" >/dev/null; then
+        verdict="tables probe otherwise than native: diff $OUT/native.tables $OUT/$name.tables"
     elif [[ $name == windows ]]; then
         if ! uci_session "${emulator[@]}" "$engine" >"$OUT/$name.uci" 2>"$OUT/$name.uci-errors"; then
             verdict="UCI session failed: $(cat "$OUT/$name.uci-errors")"
@@ -163,6 +206,8 @@ rm -f "$OUT"/*.verdict
 export WINEPREFIX=$OUT/wine WINEDEBUG=-all
 
 results "$NATIVE" >"$OUT/native.out"
+table_session "$TABLES" "$NATIVE" >"$OUT/native.tables" ||
+    { echo "native: tablebase session failed" >&2; exit 1; }
 if [[ $WINDOWS == 1 ]]; then
     uci_session "$NATIVE" >"$OUT/native.uci" || { echo "native: UCI session failed" >&2; exit 1; }
 fi
