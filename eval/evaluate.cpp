@@ -52,7 +52,7 @@ struct Material {
     int kings[2];
 };
 
-Material count_material(const Board* b, Colour s) {
+[[gnu::always_inline]] inline Material count_material(const Board* b, Colour s) {
     Material m{};
     m.s    = s;
     m.o    = colour_other(s);

@@ -333,17 +333,6 @@ void rook_tables_build(const Board* board, const PawnRecord* record, const int k
     rook_pawn_terms(entry, record, wp, bp);
 }
 
-PieceTableSlots piece_table_slots(const Evaluator* eval, int phase, const int kings[2]) {
-    const Board* board        = eval->game->current_board;
-    TableCache* const* caches = eval->table_caches;
-    return {
-        table_cache_locate(caches[ROOK_TABLES], rook_table_key(board, kings[WHITE], kings[BLACK])),
-        table_cache_locate(caches[KNIGHT_TABLES], board->pawn_key),
-        table_cache_locate(caches[BISHOP_TABLES], bishop_table_key(board)),
-        table_cache_locate(caches[KING_TABLES], king_table_key(board, phase)),
-    };
-}
-
 namespace {
 
 // The bishop tables follow from the pawns alone, but their key also mixes in which pawns are

@@ -8,6 +8,7 @@
 #include "board/game.h"
 #include "board/tables.h"
 #include "eval/bit_sets.h"
+#include "eval/cache_keys.h"
 #include "eval/caches.h"
 #include "eval/evaluator.h"
 #include "eval/pawn_structure.h"
@@ -29,7 +30,17 @@ struct AttackSets {
 struct PieceTableSlots {
     TableCacheSlot rook, knight, bishop, king;
 };
-PieceTableSlots piece_table_slots(const Evaluator* eval, int phase, const int kings[2]);
+[[gnu::always_inline]] inline PieceTableSlots piece_table_slots(const Evaluator* eval, int phase,
+                                                                const int kings[2]) {
+    const Board* board        = eval->game->current_board;
+    TableCache* const* caches = eval->table_caches;
+    return {
+        table_cache_locate(caches[ROOK_TABLES], rook_table_key(board, kings[WHITE], kings[BLACK])),
+        table_cache_locate(caches[KNIGHT_TABLES], board->pawn_key),
+        table_cache_locate(caches[BISHOP_TABLES], bishop_table_key(board)),
+        table_cache_locate(caches[KING_TABLES], king_table_key(board, phase)),
+    };
+}
 
 // Table construction on a cache miss; both colours, the entry's key left alone.
 void knight_tables_build(const Board* board, const PawnRecord* record, PieceTableEntry* entry);
