@@ -9,6 +9,7 @@
 
 thread_local PieceTableEntry table_build_scratch;
 thread_local PawnRecord pawn_build_scratch;
+thread_local PieceTables knight_build_scratch;
 
 // A board without pawns has pawn key 0, which would hit the zeroed first slot and return
 // an all-zero record or table instead of building it. Key 1 never maps to slot 0 (the
@@ -38,8 +39,23 @@ template <typename Cache> void cache_destroy(Cache* cache) {
 
 } // namespace
 
-PawnCache* pawn_cache_create(int32_t count) { return cache_create<PawnCache>(count); }
-void pawn_cache_destroy(PawnCache* cache) { cache_destroy(cache); }
+PawnCache* pawn_cache_create(int32_t count) {
+    PawnCache* cache = cache_create<PawnCache>(count);
+    if (!cache) return nullptr;
+    cache->knight_tables =
+        static_cast<PieceTables*>(table_memory_alloc(size_t(count) * sizeof(PieceTables)));
+    if (!cache->knight_tables) {
+        cache_destroy(cache);
+        return nullptr;
+    }
+    return cache;
+}
+
+void pawn_cache_destroy(PawnCache* cache) {
+    if (!cache) return;
+    table_memory_free(cache->knight_tables, size_t(cache->count) * sizeof(PieceTables));
+    cache_destroy(cache);
+}
 
 void pawn_cache_clear(PawnCache* cache) {
     if (!cache) return;
@@ -48,11 +64,15 @@ void pawn_cache_clear(PawnCache* cache) {
 }
 
 // A record may straddle two cache lines.
-void pawn_cache_prefetch(const PawnCache* cache, uint64_t key) {
+void pawn_cache_prefetch(const PawnCache* cache, uint64_t key, unsigned knight_colours) {
     if (!cache) return;
-    const char* slot = reinterpret_cast<const char*>(pawn_cache_slot(cache, key));
+    const PawnRecord* record = pawn_cache_slot(cache, key);
+    const char* slot         = reinterpret_cast<const char*>(record);
     prefetch(slot);
     prefetch(slot + sizeof(PawnRecord) - 1);
+    const PieceTables* knights = cache->knight_tables + (record - cache->entries);
+    if (knight_colours & 1) prefetch(knights->white_table);
+    if (knight_colours & 2) prefetch(knights->black_table);
 }
 
 TableCache* table_cache_create(int32_t count) { return cache_create<TableCache>(count); }

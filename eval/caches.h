@@ -1,6 +1,8 @@
-// Direct-mapped evaluation caches: the pawn cache and the four piece-table caches.
+// Direct-mapped evaluation caches: the pawn cache, which also holds the knight tables (their
+// key is the pawn key), and the three other piece-table caches.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "eval/pawn_structure.h"
@@ -13,8 +15,17 @@ struct PieceTableEntry {
 };
 static_assert(sizeof(PieceTableEntry) == 136);
 
+// One piece kind's tables by colour, one cache line each.
+struct alignas(64) PieceTables {
+    int8_t white_table[64];
+    int8_t black_table[64];
+};
+static_assert(sizeof(PieceTables) == 128);
+
+// knight_tables[i] belongs to entries[i]; its record says whether they are built.
 struct PawnCache {
     PawnRecord* entries;
+    PieceTables* knight_tables;
     int32_t count;
 };
 
@@ -23,12 +34,13 @@ struct TableCache {
     PieceTableEntry* entries;
 };
 
-enum { ROOK_TABLES, KNIGHT_TABLES, BISHOP_TABLES, KING_TABLES };
+enum { ROOK_TABLES, BISHOP_TABLES, KING_TABLES, TABLE_CACHE_KINDS };
 
 // Records that stand in for the slot when a cache is missing, one per thread: every search
 // worker evaluates on its own thread.
 extern thread_local PieceTableEntry table_build_scratch;
 extern thread_local PawnRecord pawn_build_scratch;
+extern thread_local PieceTables knight_build_scratch;
 
 // Direct mapping on the low 32 bits of the key.
 inline PawnRecord* pawn_cache_slot(const PawnCache* cache, uint64_t key) {
@@ -44,7 +56,9 @@ PawnCache* pawn_cache_create(int32_t count);
 void pawn_cache_destroy(PawnCache* cache);
 // Back to the state of a new cache; a null cache is left alone.
 void pawn_cache_clear(PawnCache* cache);
-void pawn_cache_prefetch(const PawnCache* cache, uint64_t key);
+// The record's lines, and those of the knight tables of the colours given (bit 0 White, bit 1
+// Black).
+void pawn_cache_prefetch(const PawnCache* cache, uint64_t key, unsigned knight_colours);
 TableCache* table_cache_create(int32_t count);
 void table_cache_destroy(TableCache* cache);
 // Null when the cache is missing or the slot holds another key (all 64 bits compared).
@@ -85,4 +99,29 @@ template <typename Build>
     build(entry);
     entry->key = slot.key;
     return entry;
+}
+
+// The knight tables beside a record of the cache when they are built, else null.
+inline const PieceTables* pawn_knight_tables_hit(const PawnCache* cache, const PawnRecord* record) {
+    if (!cache || !record->knight_tables_built) return nullptr;
+    return cache->knight_tables + (record - cache->entries);
+}
+
+// The knight tables of a record the pawn cache returned (or of the scratch record without a
+// cache), built on first use after the record was.
+template <typename Build>
+[[gnu::always_inline]] inline const PieceTables*
+pawn_knight_tables(PawnCache* cache, const PawnRecord* record, Build build) {
+    if (!cache) {
+        build(&knight_build_scratch);
+        return &knight_build_scratch;
+    }
+    const ptrdiff_t index = record - cache->entries;
+    PawnRecord* slot      = cache->entries + index;
+    PieceTables* tables   = cache->knight_tables + index;
+    if (!slot->knight_tables_built) {
+        build(tables);
+        slot->knight_tables_built = 1;
+    }
+    return tables;
 }

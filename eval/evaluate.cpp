@@ -222,7 +222,6 @@ int fifty_move_fade(const Evaluator* eval, int score) {
 void prefetch_tables(const Board* b, const PieceTableSlots& tables) {
     table_slot_prefetch(tables.king);
     if (b->piece_bb[ROOK_INDEX]) table_slot_prefetch(tables.rook);
-    if (b->piece_bb[KNIGHT_INDEX]) table_slot_prefetch(tables.knight);
     if (b->piece_bb[BISHOP_INDEX]) table_slot_prefetch(tables.bishop);
 }
 
@@ -247,8 +246,11 @@ template <bool Traced> struct Tally {
 // registers and every colour-indexed read is fixed.
 template <bool Traced, Colour Side>
 int32_t evaluate_sum(Evaluator* eval, int32_t alpha, int32_t beta, EvalTrace* trace) {
-    const Board* b = eval->game->current_board;
-    pawn_cache_prefetch(eval->pawn_cache, b->pawn_key);
+    const Board* b         = eval->game->current_board;
+    const Bitboard knights = b->piece_bb[KNIGHT_INDEX];
+    pawn_cache_prefetch(eval->pawn_cache, b->pawn_key,
+                        (knights & b->colour_bb[WHITE] ? 1u : 0u) |
+                            (knights & b->colour_bb[BLACK] ? 2u : 0u));
     AttackSets attacks; // every set is assigned below; zeroing it here would cost a block fill
     Material m         = count_material(b, Side);
     const int kings[2] = {m.kings[WHITE], m.kings[BLACK]}; // for the routines out of line
@@ -277,12 +279,12 @@ int32_t evaluate_sum(Evaluator* eval, int32_t alpha, int32_t beta, EvalTrace* tr
     if (alpha > t.score + 500 || beta < t.score - 500) return t.leave("lazy exit 500");
 
     t.add("blockade and holes", blockade_term(b, record, m));
-    int rooks   = rook_terms(eval, record, kings, tables.rook, attacks.rooks);
-    int knights = knight_terms(eval, record, tables.knight, attacks.knights);
+    int rooks        = rook_terms(eval, record, kings, tables.rook, attacks.rooks);
+    int knight_score = knight_terms(eval, record, attacks.knights);
     int bishops = bishop_terms(eval, record, tables.bishop, attacks.bishops, attacks.bishop_xrays);
     queen_attacks(eval, attacks.queens);
     t.add("rooks", m.sign * rooks);
-    t.add("knights", m.sign * knights);
+    t.add("knights", m.sign * knight_score);
     t.add("bishops", m.sign * bishops);
     attacks.pawns[WHITE] = pawn_attacks(board_pieces(b, WHITE, PAWN_INDEX), WHITE);
     attacks.pawns[BLACK] = pawn_attacks(board_pieces(b, BLACK, PAWN_INDEX), BLACK);
@@ -320,21 +322,17 @@ void prepare_root_evaluation(Evaluator* eval) {
     const PieceTableSlots tables = piece_table_slots(eval, 0, kings);
     AttackSets unused{};
     rook_terms(eval, record, kings, tables.rook, unused.rooks);
-    knight_terms(eval, record, tables.knight, unused.knights);
+    knight_terms(eval, record, unused.knights);
     bishop_terms(eval, record, tables.bishop, unused.bishops, unused.bishop_xrays);
 
-    const struct {
-        int block;
-        TableCacheSlot slot;
-    } sources[] = {
-        {KNIGHT_INDEX, tables.knight},
-        {BISHOP_INDEX, tables.bishop},
-        {ROOK_INDEX, tables.rook},
+    auto copy = [&](int block, const int8_t* white, const int8_t* black) {
+        std::memcpy(eval->root_eval_tables[block][WHITE], white, 64);
+        std::memcpy(eval->root_eval_tables[block][BLACK], black, 64);
     };
-    for (const auto& src : sources) {
-        const PieceTableEntry* hit = table_slot_hit(src.slot);
-        if (!hit) continue;
-        std::memcpy(eval->root_eval_tables[src.block][WHITE], hit->white_table, 64);
-        std::memcpy(eval->root_eval_tables[src.block][BLACK], hit->black_table, 64);
-    }
+    if (const PieceTables* hit = pawn_knight_tables_hit(eval->pawn_cache, record))
+        copy(KNIGHT_INDEX, hit->white_table, hit->black_table);
+    if (const PieceTableEntry* hit = table_slot_hit(tables.bishop))
+        copy(BISHOP_INDEX, hit->white_table, hit->black_table);
+    if (const PieceTableEntry* hit = table_slot_hit(tables.rook))
+        copy(ROOK_INDEX, hit->white_table, hit->black_table);
 }

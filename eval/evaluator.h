@@ -13,7 +13,7 @@ struct Evaluator {
     const Game* game;        // the position evaluated is its current board
     const Board* root_board; // the search's root; none outside a search
     PawnCache* pawn_cache;
-    TableCache* table_caches[4];       // rook, knight, bishop, king tables
+    TableCache* table_caches[3]; // rook, bishop, king tables (the knights' are the pawn cache's)
     int8_t root_eval_tables[7][2][64]; // the root's piece tables, for move ordering
 };
 

@@ -312,9 +312,9 @@ void rook_pawn_terms(PieceTableEntry* e, const PawnRecord* record, Bitboard wp, 
 
 } // namespace
 
-void knight_tables_build(const Board* board, const PawnRecord* record, PieceTableEntry* entry) {
-    knight_table_build(entry->white_table, board, record, WHITE);
-    knight_table_build(entry->black_table, board, record, BLACK);
+void knight_tables_build(const Board* board, const PawnRecord* record, PieceTables* tables) {
+    knight_table_build(tables->white_table, board, record, WHITE);
+    knight_table_build(tables->black_table, board, record, BLACK);
 }
 
 void bishop_tables_build(const Board* board, const PawnRecord* record, PieceTableEntry* entry) {

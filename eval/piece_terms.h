@@ -28,7 +28,7 @@ struct AttackSets {
 // The four piece-table slots of the current position, keyed as cache_keys.h says.
 // kings: [0] white king square, [1] black king square; phase as for the king tables.
 struct PieceTableSlots {
-    TableCacheSlot rook, knight, bishop, king;
+    TableCacheSlot rook, bishop, king;
 };
 [[gnu::always_inline]] inline PieceTableSlots piece_table_slots(const Evaluator* eval, int phase,
                                                                 const int kings[2]) {
@@ -36,14 +36,13 @@ struct PieceTableSlots {
     TableCache* const* caches = eval->table_caches;
     return {
         table_cache_locate(caches[ROOK_TABLES], rook_table_key(board, kings[WHITE], kings[BLACK])),
-        table_cache_locate(caches[KNIGHT_TABLES], board->pawn_key),
         table_cache_locate(caches[BISHOP_TABLES], bishop_table_key(board)),
         table_cache_locate(caches[KING_TABLES], king_table_key(board, phase)),
     };
 }
 
 // Table construction on a cache miss; both colours, the entry's key left alone.
-void knight_tables_build(const Board* board, const PawnRecord* record, PieceTableEntry* entry);
+void knight_tables_build(const Board* board, const PawnRecord* record, PieceTables* tables);
 void bishop_tables_build(const Board* board, const PawnRecord* record, PieceTableEntry* entry);
 void rook_tables_build(const Board* board, const PawnRecord* record, const int kings[2],
                        PieceTableEntry* entry);
@@ -59,13 +58,14 @@ constexpr Bitboard PIECE_RING = named_bit("c3") | named_bit("d3") | named_bit("e
                                 named_bit("d6") | named_bit("e6") | named_bit("f6");
 
 [[gnu::always_inline]] inline int32_t knight_terms(Evaluator* eval, const PawnRecord* record,
-                                                   TableCacheSlot tables, Bitboard attacks[2]) {
+                                                   Bitboard attacks[2]) {
     const Board* board = eval->game->current_board;
     attacks[WHITE] = attacks[BLACK] = 0;
     if (!board->piece_bb[KNIGHT_INDEX]) return 0;
-    const PieceTableEntry* e = table_slot_tables(
-        tables, [&](PieceTableEntry* out) { knight_tables_build(board, record, out); });
-    int32_t score = 0;
+    const PieceTables* e = pawn_knight_tables(eval->pawn_cache, record, [&](PieceTables* out) {
+        knight_tables_build(board, record, out);
+    });
+    int32_t score        = 0;
     for (Colour c : COLOURS) {
         const int8_t* table = c == WHITE ? e->white_table : e->black_table;
         int32_t sum         = 0;

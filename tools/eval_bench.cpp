@@ -46,16 +46,17 @@ double thread_ns() {
 
 // Would the evaluation about to run find its entries? Asked before it runs.
 void count_hits(SearchWorker* worker, CacheCounters& c) {
-    const Board* b         = worker->game.current_board;
-    const PawnCache* pawns = worker->eval.pawn_cache;
-    c.pawn.count(pawn_cache_slot(pawns, b->pawn_key)->key == b->pawn_key);
+    const Board* b           = worker->game.current_board;
+    const PawnCache* pawns   = worker->eval.pawn_cache;
+    const PawnRecord* record = pawn_cache_slot(pawns, b->pawn_key);
+    c.pawn.count(record->key == b->pawn_key);
     int kings[2] = {bit_low(board_pieces(b, WHITE, KING_INDEX)),
                     bit_low(board_pieces(b, BLACK, KING_INDEX))};
     int phase =
         bit_count(b->piece_bb[KNIGHT_INDEX] | b->piece_bb[BISHOP_INDEX] | b->piece_bb[ROOK_INDEX]) +
         2 * bit_count(b->piece_bb[QUEEN_INDEX]);
     if (b->piece_bb[KNIGHT_INDEX])
-        c.knight.count(table_cache_probe(worker->eval.table_caches[KNIGHT_TABLES], b->pawn_key));
+        c.knight.count(record->key == b->pawn_key && record->knight_tables_built);
     if (b->piece_bb[BISHOP_INDEX])
         c.bishop.count(
             table_cache_probe(worker->eval.table_caches[BISHOP_TABLES], bishop_table_key(b)));

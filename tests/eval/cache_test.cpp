@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
+#include "board/move.h"
+#include "board/tables.h"
 #include "eval/cache_keys.h"
 #include "eval/caches.h"
+#include "eval/piece_terms.h"
+#include "pawn_fixture.h"
 
 namespace {
 
@@ -20,7 +25,7 @@ PieceTableEntry make_entry(uint64_t key, int8_t fill) {
 TEST(CacheTest, NullCachesAreAccepted) {
     EXPECT_EQ(table_cache_probe(nullptr, 5), nullptr);
     table_slot_prefetch(table_cache_locate(nullptr, 5));
-    pawn_cache_prefetch(nullptr, 5);
+    pawn_cache_prefetch(nullptr, 5, 3);
     table_cache_destroy(nullptr);
     pawn_cache_destroy(nullptr);
 }
@@ -63,6 +68,39 @@ TEST(CacheTest, KeysDifferingAboveBit31ShareASlotAndMiss) {
     ASSERT_NE(table_cache_probe(cache, second), nullptr);
     EXPECT_EQ(table_cache_probe(cache, second)->white_table[3], 5);
     table_cache_destroy(cache);
+}
+
+// The knight tables share their record's slot and key: a record built anew for other pawns
+// must not hand on the tables of the pawns it replaced, and built tables are not built again.
+TEST(CacheTest, KnightTablesAreBuiltAgainWhenTheirRecordIs) {
+    init_tables();
+    PawnCache* cache = pawn_cache_create(2);
+    Board a          = board_from("Ke1 Pe4 ke8");
+    Board b          = a;
+    for (int sq = 8; sq < 56; ++sq) {
+        b = board_from(std::string("Ke1 P") + square_name[sq] + " ke8");
+        if (sq != square_of("e4") &&
+            pawn_cache_slot(cache, b.pawn_key) == pawn_cache_slot(cache, a.pawn_key))
+            break;
+    }
+    auto build_for = [](const Board* board, const PawnRecord* record) {
+        return [=](PieceTables* out) { knight_tables_build(board, record, out); };
+    };
+    const PawnRecord* record = pawn_structure(cache, &a);
+    EXPECT_EQ(pawn_knight_tables_hit(cache, record), nullptr);
+    pawn_knight_tables(cache, record, build_for(&a, record));
+    ASSERT_NE(pawn_knight_tables_hit(cache, record), nullptr);
+
+    ASSERT_EQ(pawn_structure(cache, &b), record); // the same slot, now b's pawns
+    EXPECT_EQ(pawn_knight_tables_hit(cache, record), nullptr);
+    const PieceTables* tables = pawn_knight_tables(cache, record, build_for(&b, record));
+    PieceTables fresh{};
+    knight_tables_build(&b, pawn_structure(nullptr, &b), &fresh);
+    EXPECT_EQ(std::memcmp(tables, &fresh, sizeof fresh), 0);
+    int builds = 0;
+    EXPECT_EQ(pawn_knight_tables(cache, record, [&](PieceTables*) { ++builds; }), tables);
+    EXPECT_EQ(builds, 0);
+    pawn_cache_destroy(cache);
 }
 
 TEST(CacheKeyTest, RookKeyDependsOnKingRanksOnlyAndIsSignExtended) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "eval/caches.h"
 #include "eval/pawn_structure.h"
 #include "eval/piece_terms.h"
@@ -22,10 +24,11 @@ int kings_of(const Board& board, Colour colour) {
     return bit_low(board_pieces(&board, colour, KING_INDEX));
 }
 
-template <typename Build> void expect_tables(const TableCase& c, Build build) {
+template <typename Tables = PieceTableEntry, typename Build>
+void expect_tables(const TableCase& c, Build build) {
     init_tables();
     Board board = board_from(c.pieces);
-    PieceTableEntry entry{};
+    Tables entry{};
     build(board, pawn_structure(nullptr, &board), &entry);
     for (const TableValue& v : c.values) {
         if (!v.square) break;
@@ -69,7 +72,7 @@ TEST(PieceTablesTest, KnightTables) {
         {"Ke1 Pb3 Pd3 Pf3 Pc2 Pg2 ke8", {{"a1", -50, -19}, {"e1", -50, -6}, {"d1", 6, 9}}},
     };
     for (const TableCase& c : cases)
-        expect_tables(c, [](const Board& b, const PawnRecord* r, PieceTableEntry* e) {
+        expect_tables<PieceTables>(c, [](const Board& b, const PawnRecord* r, PieceTables* e) {
             knight_tables_build(&b, r, e);
         });
 }
@@ -181,10 +184,17 @@ TEST(PieceTermsTest, KnightAndBishopScoresAndAttackSets) {
     PieceTableSlots slots    = piece_table_slots(&state->eval, 0, kings);
     AttackSets a{};
 
-    int knights = knight_terms(&state->eval, record, slots.knight, a.knights);
+    int knights = knight_terms(&state->eval, record, a.knights);
+    PieceTables knight_tables{};
+    knight_tables_build(b, record, &knight_tables);
+    EXPECT_EQ(knights, knight_tables.white_table[square_of("d4")] -
+                           knight_tables.black_table[square_of("b8")]);
+    // Built once into the pawn record's slot, and read from there again.
+    const PieceTables* cached = pawn_knight_tables_hit(state->eval.pawn_cache, record);
+    ASSERT_NE(cached, nullptr);
+    EXPECT_EQ(std::memcmp(cached, &knight_tables, sizeof knight_tables), 0);
+    EXPECT_EQ(knight_terms(&state->eval, record, a.knights), knights);
     PieceTableEntry tables{};
-    knight_tables_build(b, record, &tables);
-    EXPECT_EQ(knights, tables.white_table[square_of("d4")] - tables.black_table[square_of("b8")]);
     EXPECT_EQ(a.knights[WHITE], knight_attacks[square_of("d4")]);
     EXPECT_EQ(a.knights[BLACK], knight_attacks[square_of("b8")]);
 
@@ -207,10 +217,10 @@ TEST(PieceTermsTest, AbsentPiecesScoreZeroAndLeaveCachesAlone) {
     const PawnRecord* record = pawn_structure(state->eval.pawn_cache, b);
     PieceTableSlots slots    = piece_table_slots(&state->eval, 0, kings);
     AttackSets a{};
-    EXPECT_EQ(knight_terms(&state->eval, record, slots.knight, a.knights), 0);
+    EXPECT_EQ(knight_terms(&state->eval, record, a.knights), 0);
     EXPECT_EQ(bishop_terms(&state->eval, record, slots.bishop, a.bishops, a.bishop_xrays), 0);
     EXPECT_EQ(rook_terms(&state->eval, record, kings, slots.rook, a.rooks), 0);
-    EXPECT_EQ(table_cache_probe(state->eval.table_caches[KNIGHT_TABLES], b->pawn_key), nullptr);
+    EXPECT_EQ(pawn_knight_tables_hit(state->eval.pawn_cache, record), nullptr);
     queen_attacks(&state->eval, a.queens);
     EXPECT_EQ(a.queens[WHITE], queen_attacks_from(square_of("d1"), board_occupied(b)));
     EXPECT_EQ(a.knights[WHITE] | a.bishops[WHITE] | a.rooks[WHITE] | a.queens[BLACK], 0u);
