@@ -22,11 +22,3 @@ inline uint64_t bishop_table_key(const Board* board) {
     return board->pawn_key ^ (white_pawns & (board->colour_bb[BLACK] >> 8)) ^
            (black_pawns & (board->colour_bb[WHITE] << 8));
 }
-
-// King tables depend on the material phase. A position stuffed with promoted pieces can
-// exceed 63; clamping keeps the key lookup inside the table.
-inline uint64_t king_table_key(const Board* board, int phase) {
-    if (phase > 63) phase = 63;
-    if (phase < 0) phase = 0;
-    return board->pawn_key ^ piece_keys[WHITE][KING_INDEX][phase];
-}

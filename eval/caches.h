@@ -1,5 +1,5 @@
 // Direct-mapped evaluation caches: the pawn cache, which also holds the knight tables (their
-// key is the pawn key), and the three other piece-table caches.
+// key is the pawn key), and the rook and bishop table caches.
 #pragma once
 
 #include <cstddef>
@@ -34,7 +34,7 @@ struct TableCache {
     PieceTableEntry* entries;
 };
 
-enum { ROOK_TABLES, BISHOP_TABLES, KING_TABLES, TABLE_CACHE_KINDS };
+enum { ROOK_TABLES, BISHOP_TABLES, TABLE_CACHE_KINDS };
 
 // Records that stand in for the slot when a cache is missing, one per thread: every search
 // worker evaluates on its own thread.

@@ -220,7 +220,6 @@ int fifty_move_fade(const Evaluator* eval, int score) {
 }
 
 void prefetch_tables(const Board* b, const PieceTableSlots& tables) {
-    table_slot_prefetch(tables.king);
     if (b->piece_bb[ROOK_INDEX]) table_slot_prefetch(tables.rook);
     if (b->piece_bb[BISHOP_INDEX]) table_slot_prefetch(tables.bishop);
 }
@@ -262,7 +261,7 @@ int32_t evaluate_sum(Evaluator* eval, int32_t alpha, int32_t beta, EvalTrace* tr
         t.set("lone king", final_score);
         return t.leave("lone king");
     }
-    const PieceTableSlots tables = piece_table_slots(eval, m.phase, kings);
+    const PieceTableSlots tables = piece_table_slots(eval, kings);
     prefetch_tables(b, tables);
 
     t.add("material", material_term(b, m));
@@ -288,7 +287,7 @@ int32_t evaluate_sum(Evaluator* eval, int32_t alpha, int32_t beta, EvalTrace* tr
     t.add("bishops", m.sign * bishops);
     attacks.pawns[WHITE] = pawn_attacks(board_pieces(b, WHITE, PAWN_INDEX), WHITE);
     attacks.pawns[BLACK] = pawn_attacks(board_pieces(b, BLACK, PAWN_INDEX), BLACK);
-    t.add("king", m.sign * king_term(eval, record, m.phase, tables.king, &attacks));
+    t.add("king", m.sign * king_term(eval, record, m.phase, &attacks));
     t.add("mobility and space", mobility_term(attacks, m));
     int pieces = m.pieces[WHITE] + m.pieces[BLACK];
     if (pieces == 1 || pieces == 2) t.set("few-piece scaling", few_piece_scaling(b, m.s, t.score));
@@ -317,9 +316,8 @@ void prepare_root_evaluation(Evaluator* eval) {
     const PawnRecord* record = pawn_structure(eval->pawn_cache, b);
     int kings[2]             = {bit_low(board_pieces(b, WHITE, KING_INDEX)),
                                 bit_low(board_pieces(b, BLACK, KING_INDEX))};
-    // Only for their side effect: the tables of the root position land in the caches. The
-    // phase is for the king's slot, which is not used.
-    const PieceTableSlots tables = piece_table_slots(eval, 0, kings);
+    // Only for their side effect: the tables of the root position land in the caches.
+    const PieceTableSlots tables = piece_table_slots(eval, kings);
     AttackSets unused{};
     rook_terms(eval, record, kings, tables.rook, unused.rooks);
     knight_terms(eval, record, unused.knights);

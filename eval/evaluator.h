@@ -17,7 +17,7 @@ struct Evaluator {
     int8_t root_eval_tables[7][2][64]; // the root's piece tables, for move ordering
 };
 
-// The caches' sizes: the main worker's, and a helper's (a quarter, about 9.5 MB).
+// The caches' sizes: the main worker's, and a helper's (a quarter, about 6 MB).
 constexpr int32_t PAWN_CACHE_ENTRIES  = 32768;
 constexpr int32_t TABLE_CACHE_ENTRIES = 65536;
 constexpr int32_t HELPER_CACHE_SHARE  = 4;

@@ -26,18 +26,17 @@ struct AttackSets {
 };
 
 // The four piece-table slots of the current position, keyed as cache_keys.h says.
-// kings: [0] white king square, [1] black king square; phase as for the king tables.
+// kings: [0] white king square, [1] black king square.
 struct PieceTableSlots {
-    TableCacheSlot rook, bishop, king;
+    TableCacheSlot rook, bishop;
 };
-[[gnu::always_inline]] inline PieceTableSlots piece_table_slots(const Evaluator* eval, int phase,
+[[gnu::always_inline]] inline PieceTableSlots piece_table_slots(const Evaluator* eval,
                                                                 const int kings[2]) {
     const Board* board        = eval->game->current_board;
     TableCache* const* caches = eval->table_caches;
     return {
         table_cache_locate(caches[ROOK_TABLES], rook_table_key(board, kings[WHITE], kings[BLACK])),
         table_cache_locate(caches[BISHOP_TABLES], bishop_table_key(board)),
-        table_cache_locate(caches[KING_TABLES], king_table_key(board, phase)),
     };
 }
 

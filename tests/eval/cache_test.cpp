@@ -128,12 +128,4 @@ TEST(CacheKeyTest, BishopKeyMarksPawnsBlockedByEnemyPieces) {
     EXPECT_EQ(bishop_table_key(&board), board.pawn_key ^ (1ull << 12) ^ (1ull << 51));
 }
 
-TEST(CacheKeyTest, KingKeyMixesThePhase) {
-    Board board;
-    setup_start_position(&board);
-    EXPECT_EQ(king_table_key(&board, 16), board.pawn_key ^ piece_keys[WHITE][KING_INDEX][16]);
-    EXPECT_NE(king_table_key(&board, 15), king_table_key(&board, 16));
-    EXPECT_EQ(king_table_key(&board, 200), king_table_key(&board, 63));
-}
-
 } // namespace

@@ -168,7 +168,7 @@ TEST(PieceTermsTest, RookScores) {
         int kings[2]             = {kings_of(*b, WHITE), kings_of(*b, BLACK)};
         Bitboard attacks[2]      = {};
         const PawnRecord* record = pawn_structure(state->eval.pawn_cache, b);
-        TableCacheSlot tables    = piece_table_slots(&state->eval, 0, kings).rook;
+        TableCacheSlot tables    = piece_table_slots(&state->eval, kings).rook;
         EXPECT_EQ(rook_terms(&state->eval, record, kings, tables, attacks), c.score) << c.pieces;
         // A cache hit gives the same score.
         EXPECT_EQ(rook_terms(&state->eval, record, kings, tables, attacks), c.score) << c.pieces;
@@ -181,7 +181,7 @@ TEST(PieceTermsTest, KnightAndBishopScoresAndAttackSets) {
     const Board* b  = state->game.current_board;
     const PawnRecord* record = pawn_structure(state->eval.pawn_cache, b);
     int kings[2]             = {kings_of(*b, WHITE), kings_of(*b, BLACK)};
-    PieceTableSlots slots    = piece_table_slots(&state->eval, 0, kings);
+    PieceTableSlots slots    = piece_table_slots(&state->eval, kings);
     AttackSets a{};
 
     int knights = knight_terms(&state->eval, record, a.knights);
@@ -215,7 +215,7 @@ TEST(PieceTermsTest, AbsentPiecesScoreZeroAndLeaveCachesAlone) {
     const Board* b           = state->game.current_board;
     int kings[2]             = {kings_of(*b, WHITE), kings_of(*b, BLACK)};
     const PawnRecord* record = pawn_structure(state->eval.pawn_cache, b);
-    PieceTableSlots slots    = piece_table_slots(&state->eval, 0, kings);
+    PieceTableSlots slots    = piece_table_slots(&state->eval, kings);
     AttackSets a{};
     EXPECT_EQ(knight_terms(&state->eval, record, a.knights), 0);
     EXPECT_EQ(bishop_terms(&state->eval, record, slots.bishop, a.bishops, a.bishop_xrays), 0);
