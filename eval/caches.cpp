@@ -9,7 +9,7 @@
 
 thread_local PieceTableEntry table_build_scratch;
 thread_local PawnRecord pawn_build_scratch;
-thread_local PieceTables knight_build_scratch;
+thread_local PawnTables pawn_tables_scratch;
 
 // A board without pawns has pawn key 0, which would hit the zeroed first slot and return
 // an all-zero record or table instead of building it. Key 1 never maps to slot 0 (the
@@ -42,9 +42,9 @@ template <typename Cache> void cache_destroy(Cache* cache) {
 PawnCache* pawn_cache_create(int32_t count) {
     PawnCache* cache = cache_create<PawnCache>(count);
     if (!cache) return nullptr;
-    cache->knight_tables =
-        static_cast<PieceTables*>(table_memory_alloc(size_t(count) * sizeof(PieceTables)));
-    if (!cache->knight_tables) {
+    cache->tables =
+        static_cast<PawnTables*>(table_memory_alloc(size_t(count) * sizeof(PawnTables)));
+    if (!cache->tables) {
         cache_destroy(cache);
         return nullptr;
     }
@@ -53,7 +53,7 @@ PawnCache* pawn_cache_create(int32_t count) {
 
 void pawn_cache_destroy(PawnCache* cache) {
     if (!cache) return;
-    table_memory_free(cache->knight_tables, size_t(cache->count) * sizeof(PieceTables));
+    table_memory_free(cache->tables, size_t(cache->count) * sizeof(PawnTables));
     cache_destroy(cache);
 }
 
@@ -64,15 +64,17 @@ void pawn_cache_clear(PawnCache* cache) {
 }
 
 // A record may straddle two cache lines.
-void pawn_cache_prefetch(const PawnCache* cache, uint64_t key, unsigned knight_colours) {
+void pawn_cache_prefetch(const PawnCache* cache, uint64_t key, unsigned table_lines) {
     if (!cache) return;
     const PawnRecord* record = pawn_cache_slot(cache, key);
     const char* slot         = reinterpret_cast<const char*>(record);
     prefetch(slot);
     prefetch(slot + sizeof(PawnRecord) - 1);
-    const PieceTables* knights = cache->knight_tables + (record - cache->entries);
-    if (knight_colours & 1) prefetch(knights->white_table);
-    if (knight_colours & 2) prefetch(knights->black_table);
+    const PawnTables* tables = cache->tables + (record - cache->entries);
+    if (table_lines & 1) prefetch(tables->knights.white_table);
+    if (table_lines & 2) prefetch(tables->knights.black_table);
+    if (table_lines & 4) prefetch(tables->bishops.white_table);
+    if (table_lines & 8) prefetch(tables->bishops.black_table);
 }
 
 TableCache* table_cache_create(int32_t count) { return cache_create<TableCache>(count); }

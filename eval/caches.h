@@ -1,5 +1,6 @@
-// Direct-mapped evaluation caches: the pawn cache, which also holds the knight tables (their
-// key is the pawn key), and the rook and bishop table caches.
+// Direct-mapped evaluation caches: the pawn cache, which also holds the knight and bishop
+// tables (they follow from the pawns alone, so the record's key covers them), and the rook
+// table cache (its tables depend on the kings' ranks too).
 #pragma once
 
 #include <cstddef>
@@ -22,10 +23,18 @@ struct alignas(64) PieceTables {
 };
 static_assert(sizeof(PieceTables) == 128);
 
-// knight_tables[i] belongs to entries[i]; its record says whether they are built.
+// The tables of one pawn structure, kept beside its record.
+struct PawnTables {
+    PieceTables knights;
+    PieceTables bishops;
+};
+// Bits of PawnRecord::tables_built.
+enum PawnTablesKind : uint8_t { KNIGHT_TABLES = 1, BISHOP_TABLES = 2 };
+
+// tables[i] belongs to entries[i]; the record says which of them are built.
 struct PawnCache {
     PawnRecord* entries;
-    PieceTables* knight_tables;
+    PawnTables* tables;
     int32_t count;
 };
 
@@ -34,13 +43,11 @@ struct TableCache {
     PieceTableEntry* entries;
 };
 
-enum { ROOK_TABLES, BISHOP_TABLES, TABLE_CACHE_KINDS };
-
 // Records that stand in for the slot when a cache is missing, one per thread: every search
 // worker evaluates on its own thread.
 extern thread_local PieceTableEntry table_build_scratch;
 extern thread_local PawnRecord pawn_build_scratch;
-extern thread_local PieceTables knight_build_scratch;
+extern thread_local PawnTables pawn_tables_scratch;
 
 // Direct mapping on the low 32 bits of the key.
 inline PawnRecord* pawn_cache_slot(const PawnCache* cache, uint64_t key) {
@@ -56,9 +63,9 @@ PawnCache* pawn_cache_create(int32_t count);
 void pawn_cache_destroy(PawnCache* cache);
 // Back to the state of a new cache; a null cache is left alone.
 void pawn_cache_clear(PawnCache* cache);
-// The record's lines, and those of the knight tables of the colours given (bit 0 White, bit 1
-// Black).
-void pawn_cache_prefetch(const PawnCache* cache, uint64_t key, unsigned knight_colours);
+// The record's lines, and the lines of its tables that the evaluation will read: bit 0 the
+// white knights', 1 the black knights', 2 the white bishops', 3 the black bishops'.
+void pawn_cache_prefetch(const PawnCache* cache, uint64_t key, unsigned table_lines);
 TableCache* table_cache_create(int32_t count);
 void table_cache_destroy(TableCache* cache);
 // Null when the cache is missing or the slot holds another key (all 64 bits compared).
@@ -101,27 +108,33 @@ template <typename Build>
     return entry;
 }
 
-// The knight tables beside a record of the cache when they are built, else null.
-inline const PieceTables* pawn_knight_tables_hit(const PawnCache* cache, const PawnRecord* record) {
-    if (!cache || !record->knight_tables_built) return nullptr;
-    return cache->knight_tables + (record - cache->entries);
+inline PieceTables* pawn_tables_of(PawnTables* tables, PawnTablesKind kind) {
+    return kind == KNIGHT_TABLES ? &tables->knights : &tables->bishops;
 }
 
-// The knight tables of a record the pawn cache returned (or of the scratch record without a
+// A kind of tables beside a record of the cache when they are built, else null.
+inline const PieceTables* pawn_tables_hit(const PawnCache* cache, const PawnRecord* record,
+                                          PawnTablesKind kind) {
+    if (!cache || !(record->tables_built & kind)) return nullptr;
+    return pawn_tables_of(cache->tables + (record - cache->entries), kind);
+}
+
+// A kind of tables of a record the pawn cache returned (or of the scratch record without a
 // cache), built on first use after the record was.
 template <typename Build>
 [[gnu::always_inline]] inline const PieceTables*
-pawn_knight_tables(PawnCache* cache, const PawnRecord* record, Build build) {
+pawn_tables(PawnCache* cache, const PawnRecord* record, PawnTablesKind kind, Build build) {
     if (!cache) {
-        build(&knight_build_scratch);
-        return &knight_build_scratch;
+        PieceTables* scratch = pawn_tables_of(&pawn_tables_scratch, kind);
+        build(scratch);
+        return scratch;
     }
     const ptrdiff_t index = record - cache->entries;
     PawnRecord* slot      = cache->entries + index;
-    PieceTables* tables   = cache->knight_tables + index;
-    if (!slot->knight_tables_built) {
+    PieceTables* tables   = pawn_tables_of(cache->tables + index, kind);
+    if (!(slot->tables_built & kind)) {
         build(tables);
-        slot->knight_tables_built = 1;
+        slot->tables_built |= kind;
     }
     return tables;
 }

@@ -219,9 +219,13 @@ int fifty_move_fade(const Evaluator* eval, int score) {
     return score * (100 - c) / 20;
 }
 
-void prefetch_tables(const Board* b, const PieceTableSlots& tables) {
-    if (b->piece_bb[ROOK_INDEX]) table_slot_prefetch(tables.rook);
-    if (b->piece_bb[BISHOP_INDEX]) table_slot_prefetch(tables.bishop);
+// The lines of the tables beside the pawn record that the evaluation will read, as
+// pawn_cache_prefetch takes them: a colour's knight or bishop table when it has such pieces.
+unsigned pawn_table_lines(const Board* b) {
+    const Bitboard white = b->colour_bb[WHITE], black = b->colour_bb[BLACK];
+    const Bitboard knights = b->piece_bb[KNIGHT_INDEX], bishops = b->piece_bb[BISHOP_INDEX];
+    return (knights & white ? 1u : 0u) | (knights & black ? 2u : 0u) | (bishops & white ? 4u : 0u) |
+           (bishops & black ? 8u : 0u);
 }
 
 template <bool Traced> struct Tally {
@@ -245,11 +249,8 @@ template <bool Traced> struct Tally {
 // registers and every colour-indexed read is fixed.
 template <bool Traced, Colour Side>
 int32_t evaluate_sum(Evaluator* eval, int32_t alpha, int32_t beta, EvalTrace* trace) {
-    const Board* b         = eval->game->current_board;
-    const Bitboard knights = b->piece_bb[KNIGHT_INDEX];
-    pawn_cache_prefetch(eval->pawn_cache, b->pawn_key,
-                        (knights & b->colour_bb[WHITE] ? 1u : 0u) |
-                            (knights & b->colour_bb[BLACK] ? 2u : 0u));
+    const Board* b = eval->game->current_board;
+    pawn_cache_prefetch(eval->pawn_cache, b->pawn_key, pawn_table_lines(b));
     AttackSets attacks; // every set is assigned below; zeroing it here would cost a block fill
     Material m         = count_material(b, Side);
     const int kings[2] = {m.kings[WHITE], m.kings[BLACK]}; // for the routines out of line
@@ -261,8 +262,8 @@ int32_t evaluate_sum(Evaluator* eval, int32_t alpha, int32_t beta, EvalTrace* tr
         t.set("lone king", final_score);
         return t.leave("lone king");
     }
-    const PieceTableSlots tables = piece_table_slots(eval, kings);
-    prefetch_tables(b, tables);
+    const TableCacheSlot rook_tables = rook_table_slot(eval, kings);
+    if (b->piece_bb[ROOK_INDEX]) table_slot_prefetch(rook_tables);
 
     t.add("material", material_term(b, m));
     t.add("trading", trading_term(b, m, t.score));
@@ -278,9 +279,9 @@ int32_t evaluate_sum(Evaluator* eval, int32_t alpha, int32_t beta, EvalTrace* tr
     if (alpha > t.score + 500 || beta < t.score - 500) return t.leave("lazy exit 500");
 
     t.add("blockade and holes", blockade_term(b, record, m));
-    int rooks        = rook_terms(eval, record, kings, tables.rook, attacks.rooks);
+    int rooks        = rook_terms(eval, record, kings, rook_tables, attacks.rooks);
     int knight_score = knight_terms(eval, record, attacks.knights);
-    int bishops = bishop_terms(eval, record, tables.bishop, attacks.bishops, attacks.bishop_xrays);
+    int bishops      = bishop_terms(eval, record, attacks.bishops, attacks.bishop_xrays);
     queen_attacks(eval, attacks.queens);
     t.add("rooks", m.sign * rooks);
     t.add("knights", m.sign * knight_score);
@@ -317,20 +318,20 @@ void prepare_root_evaluation(Evaluator* eval) {
     int kings[2]             = {bit_low(board_pieces(b, WHITE, KING_INDEX)),
                                 bit_low(board_pieces(b, BLACK, KING_INDEX))};
     // Only for their side effect: the tables of the root position land in the caches.
-    const PieceTableSlots tables = piece_table_slots(eval, kings);
+    const TableCacheSlot rook_tables = rook_table_slot(eval, kings);
     AttackSets unused{};
-    rook_terms(eval, record, kings, tables.rook, unused.rooks);
+    rook_terms(eval, record, kings, rook_tables, unused.rooks);
     knight_terms(eval, record, unused.knights);
-    bishop_terms(eval, record, tables.bishop, unused.bishops, unused.bishop_xrays);
+    bishop_terms(eval, record, unused.bishops, unused.bishop_xrays);
 
     auto copy = [&](int block, const int8_t* white, const int8_t* black) {
         std::memcpy(eval->root_eval_tables[block][WHITE], white, 64);
         std::memcpy(eval->root_eval_tables[block][BLACK], black, 64);
     };
-    if (const PieceTables* hit = pawn_knight_tables_hit(eval->pawn_cache, record))
+    if (const PieceTables* hit = pawn_tables_hit(eval->pawn_cache, record, KNIGHT_TABLES))
         copy(KNIGHT_INDEX, hit->white_table, hit->black_table);
-    if (const PieceTableEntry* hit = table_slot_hit(tables.bishop))
+    if (const PieceTables* hit = pawn_tables_hit(eval->pawn_cache, record, BISHOP_TABLES))
         copy(BISHOP_INDEX, hit->white_table, hit->black_table);
-    if (const PieceTableEntry* hit = table_slot_hit(tables.rook))
+    if (const PieceTableEntry* hit = table_slot_hit(rook_tables))
         copy(ROOK_INDEX, hit->white_table, hit->black_table);
 }

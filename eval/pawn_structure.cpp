@@ -138,15 +138,15 @@ void build_record(PawnRecord* record, const Board* board) {
     PawnSide w  = classify<WHITE>(wp, bp);
     PawnSide b  = classify<BLACK>(bp, wp);
 
-    record->key                 = board->pawn_key;
-    record->open_files          = static_cast<uint8_t>(~(w.files | b.files));
-    record->black_only_files    = static_cast<uint8_t>(b.files & ~w.files);
-    record->white_only_files    = static_cast<uint8_t>(w.files & ~b.files);
-    record->knight_tables_built = 0;
-    record->doubled             = w.doubled | b.doubled;
-    record->weak                = w.weak | b.weak;
-    record->passed              = w.passed | b.passed;
-    record->connected_passed    = connected(w.passed) | connected(b.passed);
+    record->key              = board->pawn_key;
+    record->open_files       = static_cast<uint8_t>(~(w.files | b.files));
+    record->black_only_files = static_cast<uint8_t>(b.files & ~w.files);
+    record->white_only_files = static_cast<uint8_t>(w.files & ~b.files);
+    record->tables_built     = 0;
+    record->doubled          = w.doubled | b.doubled;
+    record->weak             = w.weak | b.weak;
+    record->passed           = w.passed | b.passed;
+    record->connected_passed = connected(w.passed) | connected(b.passed);
 
     record->white_weak_stops = w.weak_stops;
     record->black_weak_stops = b.weak_stops;

@@ -53,12 +53,11 @@ void count_hits(SearchWorker* worker, CacheCounters& c) {
     int kings[2] = {bit_low(board_pieces(b, WHITE, KING_INDEX)),
                     bit_low(board_pieces(b, BLACK, KING_INDEX))};
     if (b->piece_bb[KNIGHT_INDEX])
-        c.knight.count(record->key == b->pawn_key && record->knight_tables_built);
+        c.knight.count(record->key == b->pawn_key && (record->tables_built & KNIGHT_TABLES));
     if (b->piece_bb[BISHOP_INDEX])
-        c.bishop.count(
-            table_cache_probe(worker->eval.table_caches[BISHOP_TABLES], bishop_table_key(b)));
+        c.bishop.count(record->key == b->pawn_key && (record->tables_built & BISHOP_TABLES));
     if (b->piece_bb[ROOK_INDEX])
-        c.rook.count(table_cache_probe(worker->eval.table_caches[ROOK_TABLES],
+        c.rook.count(table_cache_probe(worker->eval.rook_cache,
                                        rook_table_key(b, kings[WHITE], kings[BLACK])));
 }
 
