@@ -47,17 +47,15 @@ inline constexpr KingStart king_start = [] {
 [[gnu::always_inline]] inline int king_placement(const PawnRecord* record, int phase, Colour colour,
                                                  int square) {
     if (phase < 7) return king_start.centre[square];
-    const unsigned bit      = 1u << (square & 7);
+    const unsigned file     = square & 7;
     const unsigned open     = record->open_files;
     const unsigned beside   = ((open << 1) | (open >> 1)) & ~open;
     const unsigned own_only = colour == WHITE ? record->white_only_files : record->black_only_files;
     const unsigned enemy_only =
         colour == WHITE ? record->black_only_files : record->white_only_files;
-    int files = 0;
-    if (open & bit) files -= 20;
-    if (beside & bit) files -= 15;
-    if (enemy_only & bit) files -= 20;
-    if (own_only & bit) files -= 10;
+    // Without branches: which of the four a file is follows no pattern a predictor learns.
+    auto on           = [file](unsigned files) { return int((files >> file) & 1); };
+    const int files   = -20 * on(open) - 15 * on(beside) - 20 * on(enemy_only) - 10 * on(own_only);
     const int shelter = int8_t(king_start.shelter[colour][square] + files);
     if (phase == 16) return shelter;
     return int8_t((shelter * (phase - 6) + king_start.centre[square] * (16 - phase)) / 10);
