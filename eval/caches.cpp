@@ -64,17 +64,17 @@ void pawn_cache_clear(PawnCache* cache) {
 }
 
 // A record may straddle two cache lines.
-void pawn_cache_prefetch(const PawnCache* cache, uint64_t key, unsigned table_lines) {
+void pawn_cache_prefetch(const PawnCache* cache, uint64_t key) {
     if (!cache) return;
     const PawnRecord* record = pawn_cache_slot(cache, key);
     const char* slot         = reinterpret_cast<const char*>(record);
     prefetch(slot);
     prefetch(slot + sizeof(PawnRecord) - 1);
     const PawnTables* tables = cache->tables + (record - cache->entries);
-    if (table_lines & 1) prefetch(tables->knights.white_table);
-    if (table_lines & 2) prefetch(tables->knights.black_table);
-    if (table_lines & 4) prefetch(tables->bishops.white_table);
-    if (table_lines & 8) prefetch(tables->bishops.black_table);
+    prefetch(tables->knights.white_table);
+    prefetch(tables->knights.black_table);
+    prefetch(tables->bishops.white_table);
+    prefetch(tables->bishops.black_table);
 }
 
 TableCache* table_cache_create(int32_t count) { return cache_create<TableCache>(count); }

@@ -63,9 +63,9 @@ PawnCache* pawn_cache_create(int32_t count);
 void pawn_cache_destroy(PawnCache* cache);
 // Back to the state of a new cache; a null cache is left alone.
 void pawn_cache_clear(PawnCache* cache);
-// The record's lines, and the lines of its tables that the evaluation will read: bit 0 the
-// white knights', 1 the black knights', 2 the white bishops', 3 the black bishops'.
-void pawn_cache_prefetch(const PawnCache* cache, uint64_t key, unsigned table_lines);
+// The record's lines and its tables' four. Choosing only the tables of the colours with
+// knights or bishops costs more instructions than the lines it spares are worth.
+void pawn_cache_prefetch(const PawnCache* cache, uint64_t key);
 TableCache* table_cache_create(int32_t count);
 void table_cache_destroy(TableCache* cache);
 // Null when the cache is missing or the slot holds another key (all 64 bits compared).

@@ -219,15 +219,6 @@ int fifty_move_fade(const Evaluator* eval, int score) {
     return score * (100 - c) / 20;
 }
 
-// The lines of the tables beside the pawn record that the evaluation will read, as
-// pawn_cache_prefetch takes them: a colour's knight or bishop table when it has such pieces.
-unsigned pawn_table_lines(const Board* b) {
-    const Bitboard white = b->colour_bb[WHITE], black = b->colour_bb[BLACK];
-    const Bitboard knights = b->piece_bb[KNIGHT_INDEX], bishops = b->piece_bb[BISHOP_INDEX];
-    return (knights & white ? 1u : 0u) | (knights & black ? 2u : 0u) | (bishops & white ? 4u : 0u) |
-           (bishops & black ? 8u : 0u);
-}
-
 template <bool Traced> struct Tally {
     EvalTrace* trace;
     int32_t score = 0;
@@ -250,7 +241,7 @@ template <bool Traced> struct Tally {
 template <bool Traced, Colour Side>
 int32_t evaluate_sum(Evaluator* eval, int32_t alpha, int32_t beta, EvalTrace* trace) {
     const Board* b = eval->game->current_board;
-    pawn_cache_prefetch(eval->pawn_cache, b->pawn_key, pawn_table_lines(b));
+    pawn_cache_prefetch(eval->pawn_cache, b->pawn_key);
     AttackSets attacks; // every set is assigned below; zeroing it here would cost a block fill
     Material m         = count_material(b, Side);
     const int kings[2] = {m.kings[WHITE], m.kings[BLACK]}; // for the routines out of line

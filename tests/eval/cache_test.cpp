@@ -25,7 +25,7 @@ PieceTableEntry make_entry(uint64_t key, int8_t fill) {
 TEST(CacheTest, NullCachesAreAccepted) {
     EXPECT_EQ(table_cache_probe(nullptr, 5), nullptr);
     table_slot_prefetch(table_cache_locate(nullptr, 5));
-    pawn_cache_prefetch(nullptr, 5, 3);
+    pawn_cache_prefetch(nullptr, 5);
     table_cache_destroy(nullptr);
     pawn_cache_destroy(nullptr);
 }
