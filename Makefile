@@ -10,8 +10,9 @@ PORTABLE_BUILD := build-portable
 TRAIN_DEPTH ?= 7
 
 # The compiler of `make`'s and `make portable`'s engine: clang 19 where it is installed with
-# its profile tool (Debian's clang-19 and llvm-19), as its engine searches about 5% faster
-# than GCC 12's or clang 14's; otherwise the default one. ENGINE_CXX=g++ picks GCC.
+# its profile tool (Debian's clang-19 and llvm-19), as its engine searches faster than GCC
+# 12's (13% on AMD Zen 5 without a profile, 7% with one); otherwise the default one.
+# ENGINE_CXX=g++ picks GCC.
 ifneq ($(shell command -v clang++-19 >/dev/null && command -v llvm-profdata-19 >/dev/null && echo 1),)
 ENGINE_CXX ?= clang++-19
 PROFDATA ?= llvm-profdata-19
@@ -19,22 +20,46 @@ endif
 ENGINE_CXX ?= $(CXX)
 PROFDATA ?= llvm-profdata
 
-# BOLT (Debian's bolt-19) then lays the linked engine out again from a profile of the bench:
-# hot paths together, cold blocks apart; 2-4% more nodes/s. Run from its own directory, it
-# finds its runtime library. BOLT= skips the step.
+# The build rule, fixed per processor kind as measured once on each (README, Builds): on AMD's
+# family 26 (Zen 5) the profile of the bench and BOLT gain nothing (the plain clang 19 LTO
+# engine is 1-2% faster than with both, and BOLT on it gains nothing), so the engine is built
+# plain there; elsewhere from the profile, then BOLT. PGO= or PGO=1, BOLT= override the rule.
+CPU_KIND := $(shell awk -F': *' '/^vendor_id/ && !v { v = $$2 } /^cpu family/ && !f { f = $$2 } \
+  END { print v "-" f }' /proc/cpuinfo 2>/dev/null)
+ifeq ($(CPU_KIND),AuthenticAMD-26)
+PGO ?=
+BOLT ?=
+else
+PGO ?= 1
+endif
+
+# BOLT (Debian's bolt-19) then lays the profile-guided engine out again from a profile of the
+# bench: hot paths together, cold blocks apart. Run from its own directory, it finds its
+# runtime library. BOLT= skips the step.
 BOLT ?= $(wildcard /usr/lib/llvm-19/bin/llvm-bolt)
 BOLT_LAYOUT := -reorder-blocks=ext-tsp -reorder-functions=cdsort -split-functions -split-all-cold
 
 .PHONY: all portable windows run test test-release test-sanitize test-tsan test-clang test-cross fuzz fuzz-position install clean
 
-# build/tern is the fastest engine for this machine: tuned to its processor and optimised
-# from a profile of the bench. It may not start on another machine; `make portable` builds
-# the one to hand on (build-portable/tern, the default instruction set, also profile-guided).
+# build/tern is the fastest engine for this machine: tuned to its processor and, by the rule
+# above, optimised from a profile of the bench. It may not start on another machine; `make
+# portable` builds the one to hand on (build-portable/tern, the default instruction set,
+# built by the same rule).
 all:
-	$(call pgo_build,$(BUILD),native)
+	$(call engine_build,$(BUILD),native)
 
 portable:
-	$(call pgo_build,$(PORTABLE_BUILD),)
+	$(call engine_build,$(PORTABLE_BUILD),)
+
+engine_build = $(if $(PGO),$(call pgo_build,$(1),$(2)),$(call plain_build,$(1),$(2)))
+
+# $(1) build directory, $(2) TERN_ARCH: link-time optimised, no profile, left as linked.
+define plain_build
+	cmake -S . -B $(1) -DCMAKE_CXX_COMPILER=$(ENGINE_CXX) -DCMAKE_BUILD_TYPE=Release \
+	  $(if $(2),-DTERN_ARCH=$(2)) -DTERN_PGO= -DTERN_EMIT_RELOCS=OFF
+	@rm -f $(1)/profile-used
+	cmake --build $(1) -j $(JOBS)
+endef
 
 # $(1) build directory, $(2) TERN_ARCH. An instrumented engine in $(1)-train runs the bench
 # whenever it was rebuilt; the engine in $(1) is then built from its profile, all of it anew

@@ -1,5 +1,5 @@
-// Keys of the piece-table caches: each mixes into the pawn key exactly what its tables
-// depend on besides the pawns.
+// The key of the rook-table cache: it mixes into the pawn key what the rook tables depend
+// on besides the pawns.
 #pragma once
 
 #include <cstdint>
@@ -13,20 +13,4 @@ inline uint64_t rook_table_key(const Board* board, int white_king, int black_kin
                  static_cast<uint32_t>(piece_keys[WHITE][KING_INDEX][square_rank(white_king)]) ^
                  static_cast<uint32_t>(piece_keys[BLACK][KING_INDEX][square_rank(black_king)]);
     return static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(k)));
-}
-
-// Bishop tables depend on which pawns are blocked by an enemy piece.
-inline uint64_t bishop_table_key(const Board* board) {
-    Bitboard white_pawns = board_pieces(board, WHITE, PAWN_INDEX);
-    Bitboard black_pawns = board_pieces(board, BLACK, PAWN_INDEX);
-    return board->pawn_key ^ (white_pawns & (board->colour_bb[BLACK] >> 8)) ^
-           (black_pawns & (board->colour_bb[WHITE] << 8));
-}
-
-// King tables depend on the material phase. A position stuffed with promoted pieces can
-// exceed 63; clamping keeps the key lookup inside the table.
-inline uint64_t king_table_key(const Board* board, int phase) {
-    if (phase > 63) phase = 63;
-    if (phase < 0) phase = 0;
-    return board->pawn_key ^ piece_keys[WHITE][KING_INDEX][phase];
 }

@@ -9,6 +9,7 @@
 
 thread_local PieceTableEntry table_build_scratch;
 thread_local PawnRecord pawn_build_scratch;
+thread_local PawnTables pawn_tables_scratch;
 
 // A board without pawns has pawn key 0, which would hit the zeroed first slot and return
 // an all-zero record or table instead of building it. Key 1 never maps to slot 0 (the
@@ -38,8 +39,23 @@ template <typename Cache> void cache_destroy(Cache* cache) {
 
 } // namespace
 
-PawnCache* pawn_cache_create(int32_t count) { return cache_create<PawnCache>(count); }
-void pawn_cache_destroy(PawnCache* cache) { cache_destroy(cache); }
+PawnCache* pawn_cache_create(int32_t count) {
+    PawnCache* cache = cache_create<PawnCache>(count);
+    if (!cache) return nullptr;
+    cache->tables =
+        static_cast<PawnTables*>(table_memory_alloc(size_t(count) * sizeof(PawnTables)));
+    if (!cache->tables) {
+        cache_destroy(cache);
+        return nullptr;
+    }
+    return cache;
+}
+
+void pawn_cache_destroy(PawnCache* cache) {
+    if (!cache) return;
+    table_memory_free(cache->tables, size_t(cache->count) * sizeof(PawnTables));
+    cache_destroy(cache);
+}
 
 void pawn_cache_clear(PawnCache* cache) {
     if (!cache) return;
@@ -50,9 +66,15 @@ void pawn_cache_clear(PawnCache* cache) {
 // A record may straddle two cache lines.
 void pawn_cache_prefetch(const PawnCache* cache, uint64_t key) {
     if (!cache) return;
-    const char* slot = reinterpret_cast<const char*>(pawn_cache_slot(cache, key));
+    const PawnRecord* record = pawn_cache_slot(cache, key);
+    const char* slot         = reinterpret_cast<const char*>(record);
     prefetch(slot);
     prefetch(slot + sizeof(PawnRecord) - 1);
+    const PawnTables* tables = cache->tables + (record - cache->entries);
+    prefetch(tables->knights.white_table);
+    prefetch(tables->knights.black_table);
+    prefetch(tables->bishops.white_table);
+    prefetch(tables->bishops.black_table);
 }
 
 TableCache* table_cache_create(int32_t count) { return cache_create<TableCache>(count); }

@@ -1,6 +1,9 @@
-// Direct-mapped evaluation caches: the pawn cache and the four piece-table caches.
+// Direct-mapped evaluation caches: the pawn cache, which also holds the knight and bishop
+// tables (they follow from the pawns alone, so the record's key covers them), and the rook
+// table cache (its tables depend on the kings' ranks too).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "eval/pawn_structure.h"
@@ -13,8 +16,25 @@ struct PieceTableEntry {
 };
 static_assert(sizeof(PieceTableEntry) == 136);
 
+// One piece kind's tables by colour, one cache line each.
+struct alignas(64) PieceTables {
+    int8_t white_table[64];
+    int8_t black_table[64];
+};
+static_assert(sizeof(PieceTables) == 128);
+
+// The tables of one pawn structure, kept beside its record.
+struct PawnTables {
+    PieceTables knights;
+    PieceTables bishops;
+};
+// Bits of PawnRecord::tables_built.
+enum PawnTablesKind : uint8_t { KNIGHT_TABLES = 1, BISHOP_TABLES = 2 };
+
+// tables[i] belongs to entries[i]; the record says which of them are built.
 struct PawnCache {
     PawnRecord* entries;
+    PawnTables* tables;
     int32_t count;
 };
 
@@ -23,12 +43,11 @@ struct TableCache {
     PieceTableEntry* entries;
 };
 
-enum { ROOK_TABLES, KNIGHT_TABLES, BISHOP_TABLES, KING_TABLES };
-
 // Records that stand in for the slot when a cache is missing, one per thread: every search
 // worker evaluates on its own thread.
 extern thread_local PieceTableEntry table_build_scratch;
 extern thread_local PawnRecord pawn_build_scratch;
+extern thread_local PawnTables pawn_tables_scratch;
 
 // Direct mapping on the low 32 bits of the key.
 inline PawnRecord* pawn_cache_slot(const PawnCache* cache, uint64_t key) {
@@ -44,6 +63,8 @@ PawnCache* pawn_cache_create(int32_t count);
 void pawn_cache_destroy(PawnCache* cache);
 // Back to the state of a new cache; a null cache is left alone.
 void pawn_cache_clear(PawnCache* cache);
+// The record's lines and its tables' four. Choosing only the tables of the colours with
+// knights or bishops costs more instructions than the lines it spares are worth.
 void pawn_cache_prefetch(const PawnCache* cache, uint64_t key);
 TableCache* table_cache_create(int32_t count);
 void table_cache_destroy(TableCache* cache);
@@ -85,4 +106,35 @@ template <typename Build>
     build(entry);
     entry->key = slot.key;
     return entry;
+}
+
+inline PieceTables* pawn_tables_of(PawnTables* tables, PawnTablesKind kind) {
+    return kind == KNIGHT_TABLES ? &tables->knights : &tables->bishops;
+}
+
+// A kind of tables beside a record of the cache when they are built, else null.
+inline const PieceTables* pawn_tables_hit(const PawnCache* cache, const PawnRecord* record,
+                                          PawnTablesKind kind) {
+    if (!cache || !(record->tables_built & kind)) return nullptr;
+    return pawn_tables_of(cache->tables + (record - cache->entries), kind);
+}
+
+// A kind of tables of a record the pawn cache returned (or of the scratch record without a
+// cache), built on first use after the record was.
+template <typename Build>
+[[gnu::always_inline]] inline const PieceTables*
+pawn_tables(PawnCache* cache, const PawnRecord* record, PawnTablesKind kind, Build build) {
+    if (!cache) {
+        PieceTables* scratch = pawn_tables_of(&pawn_tables_scratch, kind);
+        build(scratch);
+        return scratch;
+    }
+    const ptrdiff_t index = record - cache->entries;
+    PawnRecord* slot      = cache->entries + index;
+    PieceTables* tables   = pawn_tables_of(cache->tables + index, kind);
+    if (!(slot->tables_built & kind)) {
+        build(tables);
+        slot->tables_built |= kind;
+    }
+    return tables;
 }

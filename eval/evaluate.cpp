@@ -52,7 +52,7 @@ struct Material {
     int kings[2];
 };
 
-Material count_material(const Board* b, Colour s) {
+[[gnu::always_inline]] inline Material count_material(const Board* b, Colour s) {
     Material m{};
     m.s    = s;
     m.o    = colour_other(s);
@@ -219,13 +219,6 @@ int fifty_move_fade(const Evaluator* eval, int score) {
     return score * (100 - c) / 20;
 }
 
-void prefetch_tables(const Board* b, const PieceTableSlots& tables) {
-    table_slot_prefetch(tables.king);
-    if (b->piece_bb[ROOK_INDEX]) table_slot_prefetch(tables.rook);
-    if (b->piece_bb[KNIGHT_INDEX]) table_slot_prefetch(tables.knight);
-    if (b->piece_bb[BISHOP_INDEX]) table_slot_prefetch(tables.bishop);
-}
-
 template <bool Traced> struct Tally {
     EvalTrace* trace;
     int32_t score = 0;
@@ -260,8 +253,8 @@ int32_t evaluate_sum(Evaluator* eval, int32_t alpha, int32_t beta, EvalTrace* tr
         t.set("lone king", final_score);
         return t.leave("lone king");
     }
-    const PieceTableSlots tables = piece_table_slots(eval, m.phase, kings);
-    prefetch_tables(b, tables);
+    const TableCacheSlot rook_tables = rook_table_slot(eval, kings);
+    if (b->piece_bb[ROOK_INDEX]) table_slot_prefetch(rook_tables);
 
     t.add("material", material_term(b, m));
     t.add("trading", trading_term(b, m, t.score));
@@ -277,16 +270,16 @@ int32_t evaluate_sum(Evaluator* eval, int32_t alpha, int32_t beta, EvalTrace* tr
     if (alpha > t.score + 500 || beta < t.score - 500) return t.leave("lazy exit 500");
 
     t.add("blockade and holes", blockade_term(b, record, m));
-    int rooks   = rook_terms(eval, record, kings, tables.rook, attacks.rooks);
-    int knights = knight_terms(eval, record, tables.knight, attacks.knights);
-    int bishops = bishop_terms(eval, record, tables.bishop, attacks.bishops, attacks.bishop_xrays);
+    int rooks        = rook_terms(eval, record, kings, rook_tables, attacks.rooks);
+    int knight_score = knight_terms(eval, record, attacks.knights);
+    int bishops      = bishop_terms(eval, record, attacks.bishops, attacks.bishop_xrays);
     queen_attacks(eval, attacks.queens);
     t.add("rooks", m.sign * rooks);
-    t.add("knights", m.sign * knights);
+    t.add("knights", m.sign * knight_score);
     t.add("bishops", m.sign * bishops);
     attacks.pawns[WHITE] = pawn_attacks(board_pieces(b, WHITE, PAWN_INDEX), WHITE);
     attacks.pawns[BLACK] = pawn_attacks(board_pieces(b, BLACK, PAWN_INDEX), BLACK);
-    t.add("king", m.sign * king_term(eval, record, m.phase, tables.king, &attacks));
+    t.add("king", m.sign * king_term(eval, record, m.phase, &attacks));
     t.add("mobility and space", mobility_term(attacks, m));
     int pieces = m.pieces[WHITE] + m.pieces[BLACK];
     if (pieces == 1 || pieces == 2) t.set("few-piece scaling", few_piece_scaling(b, m.s, t.score));
@@ -315,26 +308,21 @@ void prepare_root_evaluation(Evaluator* eval) {
     const PawnRecord* record = pawn_structure(eval->pawn_cache, b);
     int kings[2]             = {bit_low(board_pieces(b, WHITE, KING_INDEX)),
                                 bit_low(board_pieces(b, BLACK, KING_INDEX))};
-    // Only for their side effect: the tables of the root position land in the caches. The
-    // phase is for the king's slot, which is not used.
-    const PieceTableSlots tables = piece_table_slots(eval, 0, kings);
+    // Only for their side effect: the tables of the root position land in the caches.
+    const TableCacheSlot rook_tables = rook_table_slot(eval, kings);
     AttackSets unused{};
-    rook_terms(eval, record, kings, tables.rook, unused.rooks);
-    knight_terms(eval, record, tables.knight, unused.knights);
-    bishop_terms(eval, record, tables.bishop, unused.bishops, unused.bishop_xrays);
+    rook_terms(eval, record, kings, rook_tables, unused.rooks);
+    knight_terms(eval, record, unused.knights);
+    bishop_terms(eval, record, unused.bishops, unused.bishop_xrays);
 
-    const struct {
-        int block;
-        TableCacheSlot slot;
-    } sources[] = {
-        {KNIGHT_INDEX, tables.knight},
-        {BISHOP_INDEX, tables.bishop},
-        {ROOK_INDEX, tables.rook},
+    auto copy = [&](int block, const int8_t* white, const int8_t* black) {
+        std::memcpy(eval->root_eval_tables[block][WHITE], white, 64);
+        std::memcpy(eval->root_eval_tables[block][BLACK], black, 64);
     };
-    for (const auto& src : sources) {
-        const PieceTableEntry* hit = table_slot_hit(src.slot);
-        if (!hit) continue;
-        std::memcpy(eval->root_eval_tables[src.block][WHITE], hit->white_table, 64);
-        std::memcpy(eval->root_eval_tables[src.block][BLACK], hit->black_table, 64);
-    }
+    if (const PieceTables* hit = pawn_tables_hit(eval->pawn_cache, record, KNIGHT_TABLES))
+        copy(KNIGHT_INDEX, hit->white_table, hit->black_table);
+    if (const PieceTables* hit = pawn_tables_hit(eval->pawn_cache, record, BISHOP_TABLES))
+        copy(BISHOP_INDEX, hit->white_table, hit->black_table);
+    if (const PieceTableEntry* hit = table_slot_hit(rook_tables))
+        copy(ROOK_INDEX, hit->white_table, hit->black_table);
 }

@@ -8,21 +8,17 @@ void evaluator_init(Evaluator* eval, const Game* game, int32_t pawn_entries,
     eval->game       = game;
     eval->root_board = nullptr;
     eval->pawn_cache = pawn_cache_create(pawn_entries);
-    for (TableCache*& cache : eval->table_caches)
-        cache = table_cache_create(table_entries);
+    eval->rook_cache = table_cache_create(table_entries);
 }
 
 void evaluator_clear(Evaluator* eval) {
     pawn_cache_clear(eval->pawn_cache);
-    for (TableCache* cache : eval->table_caches)
-        table_cache_clear(cache);
+    table_cache_clear(eval->rook_cache);
 }
 
 void evaluator_destroy(Evaluator* eval) {
     pawn_cache_destroy(eval->pawn_cache);
-    for (TableCache*& cache : eval->table_caches) {
-        table_cache_destroy(cache);
-        cache = nullptr;
-    }
+    table_cache_destroy(eval->rook_cache);
+    eval->rook_cache = nullptr;
     eval->pawn_cache = nullptr;
 }

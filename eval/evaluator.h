@@ -13,11 +13,11 @@ struct Evaluator {
     const Game* game;        // the position evaluated is its current board
     const Board* root_board; // the search's root; none outside a search
     PawnCache* pawn_cache;
-    TableCache* table_caches[4];       // rook, knight, bishop, king tables
+    TableCache* rook_cache;            // the knights' and bishops' tables are the pawn cache's
     int8_t root_eval_tables[7][2][64]; // the root's piece tables, for move ordering
 };
 
-// The caches' sizes: the main worker's, and a helper's (a quarter, about 9.5 MB).
+// The caches' sizes: the main worker's, and a helper's (a quarter, about 5 MB).
 constexpr int32_t PAWN_CACHE_ENTRIES  = 32768;
 constexpr int32_t TABLE_CACHE_ENTRIES = 65536;
 constexpr int32_t HELPER_CACHE_SHARE  = 4;

@@ -16,13 +16,49 @@ extern const int32_t attacker_weight[32];
 // Indexed by attack units.
 extern const int32_t king_danger[40];
 
-// phase = minors + rooks + 2 * queens, both colours.
-void king_tables_build(const PawnRecord* record, int phase, PieceTableEntry* entry);
-// Probe-then-build through the king table cache; `tables` is the slot of the phase's key.
-inline const PieceTableEntry* king_tables(const PawnRecord* record, int phase,
-                                          TableCacheSlot tables) {
-    return table_slot_tables(tables,
-                             [&](PieceTableEntry* out) { king_tables_build(record, phase, out); });
+// White's back rank while the king still wants shelter; Black's eighth rank takes the same.
+inline constexpr int8_t king_back_rank[8] = {-2, 0, 0, -7, -5, -7, 0, -2};
+
+struct KingStart {
+    int8_t shelter[2][64]; // before the file terms
+    int8_t centre[64];
+};
+
+inline constexpr KingStart king_start = [] {
+    KingStart t{};
+    for (int sq = 0; sq < 64; sq++) {
+        int r                = sq >> 3;
+        t.shelter[WHITE][sq] = int8_t(-2 * r * r);
+        t.shelter[BLACK][sq] = int8_t(-2 * (7 - r) * (7 - r));
+        t.centre[sq]         = int8_t(centre_weight[sq & 7] + centre_weight[sq >> 3]);
+    }
+    for (int f = 0; f < 8; f++) {
+        t.shelter[WHITE][f]      = king_back_rank[f];
+        t.shelter[BLACK][56 + f] = king_back_rank[f];
+    }
+    return t;
+}();
+
+// The placement of a king of `colour` on `square`: shelter (by rank, and by the open and
+// half-open files) while material is on, blended into centralisation as it comes off, and
+// centralisation alone below phase 7 (phase = minors + rooks + 2 * queens, both colours).
+// Computed for the one square a king stands on, which costs less than a cached table of all
+// 64 would; eight bits, as such a table held them (-139 wraps to 117).
+[[gnu::always_inline]] inline int king_placement(const PawnRecord* record, int phase, Colour colour,
+                                                 int square) {
+    if (phase < 7) return king_start.centre[square];
+    const unsigned file     = square & 7;
+    const unsigned open     = record->open_files;
+    const unsigned beside   = ((open << 1) | (open >> 1)) & ~open;
+    const unsigned own_only = colour == WHITE ? record->white_only_files : record->black_only_files;
+    const unsigned enemy_only =
+        colour == WHITE ? record->black_only_files : record->white_only_files;
+    // Without branches: which of the four a file is follows no pattern a predictor learns.
+    auto on           = [file](unsigned files) { return int((files >> file) & 1); };
+    const int files   = -20 * on(open) - 15 * on(beside) - 20 * on(enemy_only) - 10 * on(own_only);
+    const int shelter = int8_t(king_start.shelter[colour][square] + files);
+    if (phase == 16) return shelter;
+    return int8_t((shelter * (phase - 6) + king_start.centre[square] * (16 - phase)) / 10);
 }
 
 // The king term runs at nearly every evaluation; inline, as the piece scores are.
@@ -66,13 +102,12 @@ inline int32_t danger_share(int32_t danger, bool enemy_queen) {
 // The whole king term: placement plus, from phase 9 on, both kings' danger. `attacks` must
 // hold the pawn, knight, bishop, rook and queen attack sets of both colours.
 [[gnu::always_inline]] inline int32_t king_term(Evaluator* eval, const PawnRecord* record,
-                                                int phase, TableCacheSlot tables,
-                                                const AttackSets* attacks) {
-    const Board* board               = eval->game->current_board;
-    int wk                           = bit_low(board_pieces(board, WHITE, KING_INDEX));
-    int bk                           = bit_low(board_pieces(board, BLACK, KING_INDEX));
-    const PieceTableEntry* placement = king_tables(record, phase, tables);
-    int32_t score                    = placement->white_table[wk] - placement->black_table[bk];
+                                                int phase, const AttackSets* attacks) {
+    const Board* board = eval->game->current_board;
+    int wk             = bit_low(board_pieces(board, WHITE, KING_INDEX));
+    int bk             = bit_low(board_pieces(board, BLACK, KING_INDEX));
+    int32_t score =
+        king_placement(record, phase, WHITE, wk) - king_placement(record, phase, BLACK, bk);
     if (phase < 9) return score;
 
     KingAttackers white = king_attackers_of(attacks, WHITE);

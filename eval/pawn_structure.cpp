@@ -142,6 +142,7 @@ void build_record(PawnRecord* record, const Board* board) {
     record->open_files       = static_cast<uint8_t>(~(w.files | b.files));
     record->black_only_files = static_cast<uint8_t>(b.files & ~w.files);
     record->white_only_files = static_cast<uint8_t>(w.files & ~b.files);
+    record->tables_built     = 0;
     record->doubled          = w.doubled | b.doubled;
     record->weak             = w.weak | b.weak;
     record->passed           = w.passed | b.passed;

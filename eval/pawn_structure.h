@@ -15,6 +15,7 @@ struct alignas(8) PawnRecord {
     uint8_t open_files;
     uint8_t black_only_files;
     uint8_t white_only_files;
+    uint8_t tables_built; // which of the cache's tables beside this record are built (caches.h)
     Bitboard doubled;
     Bitboard weak;
     Bitboard connected_passed;

@@ -178,7 +178,7 @@ void bishop_table_build(int8_t table[64], const Board* board, const PawnRecord* 
 
 bool has(Bitboard set, Bitboard squares) { return (set & squares) == squares; }
 
-void bishop_patterns(PieceTableEntry* e, Bitboard wp, Bitboard bp) {
+void bishop_patterns(PieceTables* e, Bitboard wp, Bitboard bp) {
     int8_t* w = e->white_table;
     int8_t* b = e->black_table;
     if (wp & named_bit("d2")) add8(w[named_square("d3")], -5);
@@ -312,15 +312,15 @@ void rook_pawn_terms(PieceTableEntry* e, const PawnRecord* record, Bitboard wp, 
 
 } // namespace
 
-void knight_tables_build(const Board* board, const PawnRecord* record, PieceTableEntry* entry) {
-    knight_table_build(entry->white_table, board, record, WHITE);
-    knight_table_build(entry->black_table, board, record, BLACK);
+void knight_tables_build(const Board* board, const PawnRecord* record, PieceTables* tables) {
+    knight_table_build(tables->white_table, board, record, WHITE);
+    knight_table_build(tables->black_table, board, record, BLACK);
 }
 
-void bishop_tables_build(const Board* board, const PawnRecord* record, PieceTableEntry* entry) {
-    bishop_table_build(entry->white_table, board, record, WHITE);
-    bishop_table_build(entry->black_table, board, record, BLACK);
-    bishop_patterns(entry, pawns_of(board, WHITE), pawns_of(board, BLACK));
+void bishop_tables_build(const Board* board, const PawnRecord* record, PieceTables* tables) {
+    bishop_table_build(tables->white_table, board, record, WHITE);
+    bishop_table_build(tables->black_table, board, record, BLACK);
+    bishop_patterns(tables, pawns_of(board, WHITE), pawns_of(board, BLACK));
 }
 
 void rook_tables_build(const Board* board, const PawnRecord* record, const int kings[2],
@@ -331,41 +331,4 @@ void rook_tables_build(const Board* board, const PawnRecord* record, const int k
     rook_rank_bonuses(entry, wp, bp, kings);
     rook_files(entry, record, wp, bp);
     rook_pawn_terms(entry, record, wp, bp);
-}
-
-PieceTableSlots piece_table_slots(const Evaluator* eval, int phase, const int kings[2]) {
-    const Board* board        = eval->game->current_board;
-    TableCache* const* caches = eval->table_caches;
-    return {
-        table_cache_locate(caches[ROOK_TABLES], rook_table_key(board, kings[WHITE], kings[BLACK])),
-        table_cache_locate(caches[KNIGHT_TABLES], board->pawn_key),
-        table_cache_locate(caches[BISHOP_TABLES], bishop_table_key(board)),
-        table_cache_locate(caches[KING_TABLES], king_table_key(board, phase)),
-    };
-}
-
-namespace {
-
-// The bishop tables follow from the pawns alone, but their key also mixes in which pawns are
-// blocked, so one pawn structure turns up under many keys (which often share a slot). The
-// tables of recent pawn structures are kept by pawn key, and a miss under such a key copies
-// them. One per thread, as each search worker evaluates on its own thread; the memo only
-// saves work, so a fresh one changes no result.
-struct BishopTablesMemo {
-    uint64_t pawn_key;
-    bool valid;
-    PieceTableEntry tables;
-};
-thread_local BishopTablesMemo bishop_tables_memo[64];
-
-} // namespace
-
-void bishop_tables_fill(const Board* board, const PawnRecord* record, PieceTableEntry* out) {
-    BishopTablesMemo& memo = bishop_tables_memo[(board->pawn_key * 0x9E3779B97F4A7C15ull) >> 58];
-    if (!memo.valid || memo.pawn_key != board->pawn_key) {
-        bishop_tables_build(board, record, &memo.tables);
-        memo.pawn_key = board->pawn_key;
-        memo.valid    = true;
-    }
-    *out = memo.tables;
 }

@@ -8,6 +8,7 @@
 #include "board/game.h"
 #include "board/tables.h"
 #include "eval/bit_sets.h"
+#include "eval/cache_keys.h"
 #include "eval/caches.h"
 #include "eval/evaluator.h"
 #include "eval/pawn_structure.h"
@@ -24,20 +25,19 @@ struct AttackSets {
     Bitboard bishop_xrays[2];
 };
 
-// The four piece-table slots of the current position, keyed as cache_keys.h says.
-// kings: [0] white king square, [1] black king square; phase as for the king tables.
-struct PieceTableSlots {
-    TableCacheSlot rook, knight, bishop, king;
-};
-PieceTableSlots piece_table_slots(const Evaluator* eval, int phase, const int kings[2]);
+// The rook-table slot of the current position, keyed as cache_keys.h says.
+// kings: [0] white king square, [1] black king square.
+[[gnu::always_inline]] inline TableCacheSlot rook_table_slot(const Evaluator* eval,
+                                                             const int kings[2]) {
+    const Board* board = eval->game->current_board;
+    return table_cache_locate(eval->rook_cache, rook_table_key(board, kings[WHITE], kings[BLACK]));
+}
 
-// Table construction on a cache miss; both colours, the entry's key left alone.
-void knight_tables_build(const Board* board, const PawnRecord* record, PieceTableEntry* entry);
-void bishop_tables_build(const Board* board, const PawnRecord* record, PieceTableEntry* entry);
+// Table construction on a cache miss; both colours, a rook entry's key left alone.
+void knight_tables_build(const Board* board, const PawnRecord* record, PieceTables* tables);
+void bishop_tables_build(const Board* board, const PawnRecord* record, PieceTables* tables);
 void rook_tables_build(const Board* board, const PawnRecord* record, const int kings[2],
                        PieceTableEntry* entry);
-// bishop_tables_build through a small memo by pawn key.
-void bishop_tables_fill(const Board* board, const PawnRecord* record, PieceTableEntry* out);
 
 // The scoring below runs at nearly every evaluation, once each; it is inline so that the
 // evaluation holds it without calls (only the table builds stay out of line).
@@ -48,12 +48,13 @@ constexpr Bitboard PIECE_RING = named_bit("c3") | named_bit("d3") | named_bit("e
                                 named_bit("d6") | named_bit("e6") | named_bit("f6");
 
 [[gnu::always_inline]] inline int32_t knight_terms(Evaluator* eval, const PawnRecord* record,
-                                                   TableCacheSlot tables, Bitboard attacks[2]) {
+                                                   Bitboard attacks[2]) {
     const Board* board = eval->game->current_board;
     attacks[WHITE] = attacks[BLACK] = 0;
     if (!board->piece_bb[KNIGHT_INDEX]) return 0;
-    const PieceTableEntry* e = table_slot_tables(
-        tables, [&](PieceTableEntry* out) { knight_tables_build(board, record, out); });
+    const PieceTables* e =
+        pawn_tables(eval->pawn_cache, record, KNIGHT_TABLES,
+                    [&](PieceTables* out) { knight_tables_build(board, record, out); });
     int32_t score = 0;
     for (Colour c : COLOURS) {
         const int8_t* table = c == WHITE ? e->white_table : e->black_table;
@@ -87,13 +88,13 @@ constexpr Bitboard PIECE_RING = named_bit("c3") | named_bit("d3") | named_bit("e
 }
 
 [[gnu::always_inline]] inline int32_t bishop_terms(Evaluator* eval, const PawnRecord* record,
-                                                   TableCacheSlot tables, Bitboard attacks[2],
-                                                   Bitboard xrays[2]) {
+                                                   Bitboard attacks[2], Bitboard xrays[2]) {
     const Board* board = eval->game->current_board;
     attacks[WHITE] = attacks[BLACK] = xrays[WHITE] = xrays[BLACK] = 0;
     if (!board->piece_bb[BISHOP_INDEX]) return 0;
-    const PieceTableEntry* e = table_slot_tables(
-        tables, [&](PieceTableEntry* out) { bishop_tables_fill(board, record, out); });
+    const PieceTables* e =
+        pawn_tables(eval->pawn_cache, record, BISHOP_TABLES,
+                    [&](PieceTables* out) { bishop_tables_build(board, record, out); });
     Bitboard occ = board_occupied(board);
     return bishop_side_score(board, e->white_table, WHITE, occ, attacks[WHITE], xrays[WHITE]) -
            bishop_side_score(board, e->black_table, BLACK, occ, attacks[BLACK], xrays[BLACK]);

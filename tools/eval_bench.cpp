@@ -35,7 +35,7 @@ struct Sample {
 };
 
 struct CacheCounters {
-    Counter pawn, knight, bishop, rook, king;
+    Counter pawn, knight, bishop, rook;
 };
 
 double thread_ns() {
@@ -46,24 +46,19 @@ double thread_ns() {
 
 // Would the evaluation about to run find its entries? Asked before it runs.
 void count_hits(SearchWorker* worker, CacheCounters& c) {
-    const Board* b         = worker->game.current_board;
-    const PawnCache* pawns = worker->eval.pawn_cache;
-    c.pawn.count(pawn_cache_slot(pawns, b->pawn_key)->key == b->pawn_key);
+    const Board* b           = worker->game.current_board;
+    const PawnCache* pawns   = worker->eval.pawn_cache;
+    const PawnRecord* record = pawn_cache_slot(pawns, b->pawn_key);
+    c.pawn.count(record->key == b->pawn_key);
     int kings[2] = {bit_low(board_pieces(b, WHITE, KING_INDEX)),
                     bit_low(board_pieces(b, BLACK, KING_INDEX))};
-    int phase =
-        bit_count(b->piece_bb[KNIGHT_INDEX] | b->piece_bb[BISHOP_INDEX] | b->piece_bb[ROOK_INDEX]) +
-        2 * bit_count(b->piece_bb[QUEEN_INDEX]);
     if (b->piece_bb[KNIGHT_INDEX])
-        c.knight.count(table_cache_probe(worker->eval.table_caches[KNIGHT_TABLES], b->pawn_key));
+        c.knight.count(record->key == b->pawn_key && (record->tables_built & KNIGHT_TABLES));
     if (b->piece_bb[BISHOP_INDEX])
-        c.bishop.count(
-            table_cache_probe(worker->eval.table_caches[BISHOP_TABLES], bishop_table_key(b)));
+        c.bishop.count(record->key == b->pawn_key && (record->tables_built & BISHOP_TABLES));
     if (b->piece_bb[ROOK_INDEX])
-        c.rook.count(table_cache_probe(worker->eval.table_caches[ROOK_TABLES],
+        c.rook.count(table_cache_probe(worker->eval.rook_cache,
                                        rook_table_key(b, kings[WHITE], kings[BLACK])));
-    c.king.count(
-        table_cache_probe(worker->eval.table_caches[KING_TABLES], king_table_key(b, phase)));
 }
 
 long walk(SearchWorker* worker, int depth, CacheCounters& c, std::vector<Sample>& sample,
@@ -130,8 +125,7 @@ int main(int argc, char** argv) {
     } rows[] = {{"pawn", counters.pawn},
                 {"knight", counters.knight},
                 {"bishop", counters.bishop},
-                {"rook", counters.rook},
-                {"king", counters.king}};
+                {"rook", counters.rook}};
     for (const auto& row : rows)
         std::printf("  %-7s cache: %9ld probes, %6.2f%% hits\n", row.name, row.c.probes,
                     row.c.rate());
@@ -154,10 +148,8 @@ int main(int argc, char** argv) {
         count_hits(worker, warm);
         check += evaluate(&worker->eval, sample[i].side, -FULL_WINDOW, FULL_WINDOW);
     }
-    std::printf("fixed set, warm: bishop %.1f%%, rook %.1f%%, knight %.1f%%, king %.1f%%, "
-                "pawn %.1f%% hits\n",
-                warm.bishop.rate(), warm.rook.rate(), warm.knight.rate(), warm.king.rate(),
-                warm.pawn.rate());
+    std::printf("fixed set, warm: bishop %.1f%%, rook %.1f%%, knight %.1f%%, pawn %.1f%% hits\n",
+                warm.bishop.rate(), warm.rook.rate(), warm.knight.rate(), warm.pawn.rate());
     // Other processes share the machine: CPU time of this thread, best of several rounds.
     std::vector<double> rounds;
     for (int round = 0; round < 15; round++) {

@@ -60,8 +60,7 @@ TEST(SearchWorker, InitGivesAnEmptyGameFromTheStartPosition) {
     EXPECT_EQ(worker->game.board_history[0].hash_key, start.hash_key);
     EXPECT_EQ(worker->game.board_history[0].unmoved, start.unmoved);
     EXPECT_NE(worker->eval.pawn_cache, nullptr);
-    for (TableCache* cache : worker->eval.table_caches)
-        EXPECT_NE(cache, nullptr);
+    EXPECT_NE(worker->eval.rook_cache, nullptr);
     EXPECT_TRUE(move_is_null(worker->main->ponder_move));
     // The far end of every history array is usable.
     worker->game.board_history[HISTORY_CAPACITY - 1].hash_key = 1;

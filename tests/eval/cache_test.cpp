@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
+#include "board/move.h"
+#include "board/tables.h"
 #include "eval/cache_keys.h"
 #include "eval/caches.h"
+#include "eval/piece_terms.h"
+#include "pawn_fixture.h"
 
 namespace {
 
@@ -65,6 +70,41 @@ TEST(CacheTest, KeysDifferingAboveBit31ShareASlotAndMiss) {
     table_cache_destroy(cache);
 }
 
+// The knight and bishop tables share their record's slot and key: a record built anew for
+// other pawns must not hand on the tables of the pawns it replaced, built tables are not
+// built again, and one kind built leaves the other unbuilt.
+TEST(CacheTest, PawnTablesAreBuiltAgainWhenTheirRecordIs) {
+    init_tables();
+    PawnCache* cache = pawn_cache_create(2);
+    Board a          = board_from("Ke1 Pe4 ke8");
+    Board b          = a;
+    for (int sq = 8; sq < 56; ++sq) {
+        b = board_from(std::string("Ke1 P") + square_name[sq] + " ke8");
+        if (sq != square_of("e4") &&
+            pawn_cache_slot(cache, b.pawn_key) == pawn_cache_slot(cache, a.pawn_key))
+            break;
+    }
+    auto build_for = [](const Board* board, const PawnRecord* record) {
+        return [=](PieceTables* out) { knight_tables_build(board, record, out); };
+    };
+    const PawnRecord* record = pawn_structure(cache, &a);
+    EXPECT_EQ(pawn_tables_hit(cache, record, KNIGHT_TABLES), nullptr);
+    pawn_tables(cache, record, KNIGHT_TABLES, build_for(&a, record));
+    ASSERT_NE(pawn_tables_hit(cache, record, KNIGHT_TABLES), nullptr);
+    EXPECT_EQ(pawn_tables_hit(cache, record, BISHOP_TABLES), nullptr);
+
+    ASSERT_EQ(pawn_structure(cache, &b), record); // the same slot, now b's pawns
+    EXPECT_EQ(pawn_tables_hit(cache, record, KNIGHT_TABLES), nullptr);
+    const PieceTables* tables = pawn_tables(cache, record, KNIGHT_TABLES, build_for(&b, record));
+    PieceTables fresh{};
+    knight_tables_build(&b, pawn_structure(nullptr, &b), &fresh);
+    EXPECT_EQ(std::memcmp(tables, &fresh, sizeof fresh), 0);
+    int builds = 0;
+    EXPECT_EQ(pawn_tables(cache, record, KNIGHT_TABLES, [&](PieceTables*) { ++builds; }), tables);
+    EXPECT_EQ(builds, 0);
+    pawn_cache_destroy(cache);
+}
+
 TEST(CacheKeyTest, RookKeyDependsOnKingRanksOnlyAndIsSignExtended) {
     Board board;
     setup_start_position(&board);
@@ -77,25 +117,6 @@ TEST(CacheKeyTest, RookKeyDependsOnKingRanksOnlyAndIsSignExtended) {
             uint32_t high = static_cast<uint32_t>(k >> 32);
             EXPECT_EQ(high, (k & 0x80000000u) ? 0xffffffffu : 0u);
         }
-}
-
-TEST(CacheKeyTest, BishopKeyMarksPawnsBlockedByEnemyPieces) {
-    Board board;
-    setup_start_position(&board);
-    EXPECT_EQ(bishop_table_key(&board), board.pawn_key);
-    // A black knight on e3 blocks the white e2 pawn; a white one on d6 the black d7 pawn.
-    board.piece_bb[KNIGHT_INDEX] |= (1ull << 20) | (1ull << 43);
-    board.colour_bb[BLACK] |= 1ull << 20;
-    board.colour_bb[WHITE] |= 1ull << 43;
-    EXPECT_EQ(bishop_table_key(&board), board.pawn_key ^ (1ull << 12) ^ (1ull << 51));
-}
-
-TEST(CacheKeyTest, KingKeyMixesThePhase) {
-    Board board;
-    setup_start_position(&board);
-    EXPECT_EQ(king_table_key(&board, 16), board.pawn_key ^ piece_keys[WHITE][KING_INDEX][16]);
-    EXPECT_NE(king_table_key(&board, 15), king_table_key(&board, 16));
-    EXPECT_EQ(king_table_key(&board, 200), king_table_key(&board, 63));
 }
 
 } // namespace

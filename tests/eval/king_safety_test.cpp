@@ -11,6 +11,16 @@
 
 namespace {
 
+// The placement of a king on each square, both colours, as a table of them.
+PieceTableEntry king_tables_of(const PawnRecord* record, int phase) {
+    PieceTableEntry entry{};
+    for (int sq = 0; sq < 64; ++sq) {
+        entry.white_table[sq] = int8_t(king_placement(record, phase, WHITE, sq));
+        entry.black_table[sq] = int8_t(king_placement(record, phase, BLACK, sq));
+    }
+    return entry;
+}
+
 struct KingTableCase {
     const char* pieces; // only the pawns matter to the tables
     int phase;
@@ -48,9 +58,8 @@ TEST(KingTablesTest, ShelterFilesAndBlend) {
         {"pb7", 16, {{"b8", 123, 0 - 10 - 15}, {"b1", 0 - 20 - 15, -98 - 10 - 15}}},
     };
     for (const KingTableCase& c : cases) {
-        Board board = board_from(c.pieces);
-        PieceTableEntry entry{};
-        king_tables_build(pawn_structure(nullptr, &board), c.phase, &entry);
+        Board board           = board_from(c.pieces);
+        PieceTableEntry entry = king_tables_of(pawn_structure(nullptr, &board), c.phase);
         for (const auto& v : c.values) {
             if (!v.square) break;
             int sq = square_of(v.square);
@@ -71,7 +80,7 @@ TEST(KingTablesTest, BlendMovesFromCentreToShelterWithThePhase) {
         const PawnRecord* record = pawn_structure(nullptr, &board);
         PieceTableEntry by_phase[17]{};
         for (int phase = 6; phase <= 16; ++phase)
-            king_tables_build(record, phase, &by_phase[phase]);
+            by_phase[phase] = king_tables_of(record, phase);
         for (int sq = 0; sq < 64; ++sq) {
             for (int colour = 0; colour < 2; ++colour) {
                 auto at = [&](int phase) {
@@ -127,18 +136,17 @@ TEST(KingDangerTest, UnitsThroughTheTable) {
         EvalGame* state = state_with_board(board_from(c.pieces), WHITE_BIT);
         const Board* b  = state->game.current_board;
         AttackSets a{};
-        a.pawns[WHITE]                = pawn_attacks(board_pieces(b, WHITE, PAWN_INDEX), WHITE);
-        a.pawns[BLACK]                = pawn_attacks(board_pieces(b, BLACK, PAWN_INDEX), BLACK);
-        a.queens[BLACK]               = squares(c.black_queen_hits);
-        a.rooks[BLACK]                = squares(c.black_rook_hits);
-        a.knights[WHITE]              = squares(c.white_knight_hits);
-        const PawnRecord* record      = pawn_structure(state->eval.pawn_cache, b);
-        int kings[2]                  = {bit_low(board_pieces(b, WHITE, KING_INDEX)),
-                                         bit_low(board_pieces(b, BLACK, KING_INDEX))};
-        TableCacheSlot slot           = piece_table_slots(&state->eval, c.phase, kings).king;
-        const PieceTableEntry* tables = king_tables(record, c.phase, slot);
-        int placement = tables->white_table[kings[WHITE]] - tables->black_table[kings[BLACK]];
-        EXPECT_EQ(king_term(&state->eval, record, c.phase, slot, &a) - placement, c.danger)
+        a.pawns[WHITE]           = pawn_attacks(board_pieces(b, WHITE, PAWN_INDEX), WHITE);
+        a.pawns[BLACK]           = pawn_attacks(board_pieces(b, BLACK, PAWN_INDEX), BLACK);
+        a.queens[BLACK]          = squares(c.black_queen_hits);
+        a.rooks[BLACK]           = squares(c.black_rook_hits);
+        a.knights[WHITE]         = squares(c.white_knight_hits);
+        const PawnRecord* record = pawn_structure(state->eval.pawn_cache, b);
+        int kings[2]             = {bit_low(board_pieces(b, WHITE, KING_INDEX)),
+                                    bit_low(board_pieces(b, BLACK, KING_INDEX))};
+        int placement            = king_placement(record, c.phase, WHITE, kings[WHITE]) -
+                        king_placement(record, c.phase, BLACK, kings[BLACK]);
+        EXPECT_EQ(king_term(&state->eval, record, c.phase, &a) - placement, c.danger)
             << c.pieces << " / " << c.black_queen_hits << " / " << c.black_rook_hits;
     }
 }

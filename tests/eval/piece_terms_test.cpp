@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "eval/caches.h"
 #include "eval/pawn_structure.h"
 #include "eval/piece_terms.h"
@@ -22,10 +24,11 @@ int kings_of(const Board& board, Colour colour) {
     return bit_low(board_pieces(&board, colour, KING_INDEX));
 }
 
-template <typename Build> void expect_tables(const TableCase& c, Build build) {
+template <typename Tables = PieceTableEntry, typename Build>
+void expect_tables(const TableCase& c, Build build) {
     init_tables();
     Board board = board_from(c.pieces);
-    PieceTableEntry entry{};
+    Tables entry{};
     build(board, pawn_structure(nullptr, &board), &entry);
     for (const TableValue& v : c.values) {
         if (!v.square) break;
@@ -69,7 +72,7 @@ TEST(PieceTablesTest, KnightTables) {
         {"Ke1 Pb3 Pd3 Pf3 Pc2 Pg2 ke8", {{"a1", -50, -19}, {"e1", -50, -6}, {"d1", 6, 9}}},
     };
     for (const TableCase& c : cases)
-        expect_tables(c, [](const Board& b, const PawnRecord* r, PieceTableEntry* e) {
+        expect_tables<PieceTables>(c, [](const Board& b, const PawnRecord* r, PieceTables* e) {
             knight_tables_build(&b, r, e);
         });
 }
@@ -103,7 +106,7 @@ TEST(PieceTablesTest, BishopTables) {
         {"Ke1 ke8 pb6 pc7 pf6 pg6", {{"a7", -127, 2 - 10}, {"h6", -80, 4}, {"b7", 6, 8 + 8}}},
     };
     for (const TableCase& c : cases)
-        expect_tables(c, [](const Board& b, const PawnRecord* r, PieceTableEntry* e) {
+        expect_tables<PieceTables>(c, [](const Board& b, const PawnRecord* r, PieceTables* e) {
             bishop_tables_build(&b, r, e);
         });
 }
@@ -165,7 +168,7 @@ TEST(PieceTermsTest, RookScores) {
         int kings[2]             = {kings_of(*b, WHITE), kings_of(*b, BLACK)};
         Bitboard attacks[2]      = {};
         const PawnRecord* record = pawn_structure(state->eval.pawn_cache, b);
-        TableCacheSlot tables    = piece_table_slots(&state->eval, 0, kings).rook;
+        TableCacheSlot tables    = rook_table_slot(&state->eval, kings);
         EXPECT_EQ(rook_terms(&state->eval, record, kings, tables, attacks), c.score) << c.pieces;
         // A cache hit gives the same score.
         EXPECT_EQ(rook_terms(&state->eval, record, kings, tables, attacks), c.score) << c.pieces;
@@ -177,20 +180,25 @@ TEST(PieceTermsTest, KnightAndBishopScoresAndAttackSets) {
     EvalGame* state = state_with_board(board_from("Ke1 Nd4 Bc1 Pe4 pe5 ke8 nb8"), WHITE_BIT);
     const Board* b  = state->game.current_board;
     const PawnRecord* record = pawn_structure(state->eval.pawn_cache, b);
-    int kings[2]             = {kings_of(*b, WHITE), kings_of(*b, BLACK)};
-    PieceTableSlots slots    = piece_table_slots(&state->eval, 0, kings);
     AttackSets a{};
 
-    int knights = knight_terms(&state->eval, record, slots.knight, a.knights);
-    PieceTableEntry tables{};
-    knight_tables_build(b, record, &tables);
-    EXPECT_EQ(knights, tables.white_table[square_of("d4")] - tables.black_table[square_of("b8")]);
+    int knights = knight_terms(&state->eval, record, a.knights);
+    PieceTables knight_tables{};
+    knight_tables_build(b, record, &knight_tables);
+    EXPECT_EQ(knights, knight_tables.white_table[square_of("d4")] -
+                           knight_tables.black_table[square_of("b8")]);
+    // Built once into the pawn record's slot, and read from there again.
+    const PieceTables* cached = pawn_tables_hit(state->eval.pawn_cache, record, KNIGHT_TABLES);
+    ASSERT_NE(cached, nullptr);
+    EXPECT_EQ(std::memcmp(cached, &knight_tables, sizeof knight_tables), 0);
+    EXPECT_EQ(knight_terms(&state->eval, record, a.knights), knights);
+    PieceTables tables{};
     EXPECT_EQ(a.knights[WHITE], knight_attacks[square_of("d4")]);
     EXPECT_EQ(a.knights[BLACK], knight_attacks[square_of("b8")]);
 
     // c1 sees b2 a3 d2 e3 f4 g5 h6: 7 squares, e3 and f4 in the ring, none in the centre.
     // Its x-rays: from d2 on through the empty rest of the diagonal, and b2-a3.
-    int bishops = bishop_terms(&state->eval, record, slots.bishop, a.bishops, a.bishop_xrays);
+    int bishops = bishop_terms(&state->eval, record, a.bishops, a.bishop_xrays);
     bishop_tables_build(b, record, &tables);
     EXPECT_EQ(a.bishops[WHITE], squares("b2 a3 d2 e3 f4 g5 h6"));
     EXPECT_EQ(a.bishops[BLACK], 0u);
@@ -205,12 +213,13 @@ TEST(PieceTermsTest, AbsentPiecesScoreZeroAndLeaveCachesAlone) {
     const Board* b           = state->game.current_board;
     int kings[2]             = {kings_of(*b, WHITE), kings_of(*b, BLACK)};
     const PawnRecord* record = pawn_structure(state->eval.pawn_cache, b);
-    PieceTableSlots slots    = piece_table_slots(&state->eval, 0, kings);
     AttackSets a{};
-    EXPECT_EQ(knight_terms(&state->eval, record, slots.knight, a.knights), 0);
-    EXPECT_EQ(bishop_terms(&state->eval, record, slots.bishop, a.bishops, a.bishop_xrays), 0);
-    EXPECT_EQ(rook_terms(&state->eval, record, kings, slots.rook, a.rooks), 0);
-    EXPECT_EQ(table_cache_probe(state->eval.table_caches[KNIGHT_TABLES], b->pawn_key), nullptr);
+    EXPECT_EQ(knight_terms(&state->eval, record, a.knights), 0);
+    EXPECT_EQ(bishop_terms(&state->eval, record, a.bishops, a.bishop_xrays), 0);
+    EXPECT_EQ(
+        rook_terms(&state->eval, record, kings, rook_table_slot(&state->eval, kings), a.rooks), 0);
+    EXPECT_EQ(pawn_tables_hit(state->eval.pawn_cache, record, KNIGHT_TABLES), nullptr);
+    EXPECT_EQ(pawn_tables_hit(state->eval.pawn_cache, record, BISHOP_TABLES), nullptr);
     queen_attacks(&state->eval, a.queens);
     EXPECT_EQ(a.queens[WHITE], queen_attacks_from(square_of("d1"), board_occupied(b)));
     EXPECT_EQ(a.knights[WHITE] | a.bishops[WHITE] | a.rooks[WHITE] | a.queens[BLACK], 0u);
