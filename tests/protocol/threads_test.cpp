@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -66,26 +67,32 @@ std::string last_report(const std::vector<std::string>& lines) {
     return last_starting(lines, "info depth ");
 }
 
+// The engine's resident memory in kB, from /proc (0 where there is none).
+long resident_kb(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    return 0;
+}
+
 // Building helpers takes a while (their caches' first pages); the setoption line does it, so
-// that readyok waits for it and the next go starts at once: far sooner than the build took.
+// that readyok waits for it and the next go starts at once. Told by memory, not by time, so
+// that a loaded machine cannot fail it: the helpers' caches are there at readyok, and the
+// go adds little beside them.
 TEST(Threads, HelpersAreBuiltBeforeReadyokNotInTheNextGo) {
     EngineProcess engine;
     engine.send("position startpos");
     ASSERT_TRUE(engine.sync(60000));
-    auto sent = SteadyClock::now();
+    const long before = resident_kb(engine.pid());
+    if (before == 0) GTEST_SKIP() << "no /proc here";
     engine.send("setoption name Threads value 128");
     ASSERT_TRUE(engine.sync(120000)) << "no readyok after building the helpers";
-    const int build_ms = ms_since(sent);
+    const long built = resident_kb(engine.pid()) - before;
+    EXPECT_GT(built, 127 * 1024) << "less than 1 MB a helper at readyok";
     engine.send("go depth 3");
-    std::vector<std::string> lines = engine.read_until("bestmove", 60000);
-    ASSERT_FALSE(lines.empty());
-    const auto depth_line = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
-        return starts_with(line, "info depth ");
-    });
-    ASSERT_NE(depth_line, lines.end());
-    const std::string first = *depth_line;
-    EXPECT_LT(info_field(first, "time"), std::max(build_ms / 2, 100))
-        << first << " after a build of " << build_ms << " ms";
+    ASSERT_FALSE(engine.read_until("bestmove", 60000).empty());
+    const long searched = resident_kb(engine.pid()) - before - built;
+    EXPECT_LT(searched, built / 4) << "the go built " << searched << " kB beside " << built;
 }
 
 // A go that waits behind other work: the GUI's clock has run since it sent the line, so
