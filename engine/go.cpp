@@ -7,6 +7,7 @@
 
 #include "board/make_move.h"
 #include "engine/input_lines.h"
+#include "engine/options.h"
 #include "engine/pool.h"
 #include "engine/read_number.h"
 #include "engine/search_control.h"
@@ -293,6 +294,8 @@ void go_command(UciSession* session, const TokenList& tokens) {
     // Only a clock makes the lone legal move worth playing at once, and only when the GUI
     // did not ask about particular moves.
     limits.instant_single_reply = limits.searchmove_count == 0 && timed_search(worker, control);
+    // Analysis (infinite, or the hunt for a mate) shows the real search and its real move.
+    if (!go.infinite && !go.has_mate) limits.skill = options_skill(session);
 
     const int32_t position_plies = worker->game.ply_count;
     // The GUI's clock runs from the moment it sent the line, however long it waited here.

@@ -64,6 +64,27 @@ void clear_hash(UciSession* session, const std::string&) {
     worker_clear_caches(session->worker);
 }
 
+// A check's value: true or false in any case; anything else changes nothing.
+bool read_check(const std::string& value, bool* on) {
+    if (word_any_case(value, "true")) return *on = true;
+    if (word_any_case(value, "false")) return *on = false, true;
+    return false;
+}
+
+void set_limit_strength(UciSession* session, const std::string& value) {
+    read_check(value, &session->limit_strength);
+}
+
+void set_uci_elo(UciSession* session, const std::string& value) {
+    int32_t elo;
+    if (read_int32(value, &elo)) session->uci_elo = clamp(elo, SKILL_ELO_MIN, SKILL_ELO_MAX);
+}
+
+void set_skill_level(UciSession* session, const std::string& value) {
+    int32_t level;
+    if (read_int32(value, &level)) session->skill_level = clamp(level, 0, SKILL_LEVEL_MAX);
+}
+
 // Pondering needs no setting: the GUI decides when to send go ponder.
 void set_ponder(UciSession*, const std::string&) {}
 
@@ -75,6 +96,9 @@ const UciOption options[] = {
     {"MultiPV", OptionType::SPIN, 1, 1, MULTIPV_MAX, set_multipv},
     {"Clear Hash", OptionType::BUTTON, 0, 0, 0, clear_hash},
     {"Threads", OptionType::SPIN, 1, 1, THREADS_MAX, set_threads},
+    {"UCI_LimitStrength", OptionType::CHECK, 0, 0, 0, set_limit_strength},
+    {"UCI_Elo", OptionType::SPIN, SKILL_ELO_MIN, SKILL_ELO_MIN, SKILL_ELO_MAX, set_uci_elo},
+    {"Skill Level", OptionType::SPIN, SKILL_LEVEL_MAX, 0, SKILL_LEVEL_MAX, set_skill_level},
 };
 
 } // namespace
@@ -102,4 +126,10 @@ void options_set(UciSession* session, const TokenList& tokens) {
     if (!parse_setoption(tokens, &setting)) return;
     for (const UciOption& o : options)
         if (word_any_case(setting.name, o.name)) o.set(session, setting.value);
+}
+
+Skill options_skill(UciSession* session) {
+    const int elo =
+        session->limit_strength ? session->uci_elo : skill_level_elo(session->skill_level);
+    return skill_for_elo(elo, &session->play_random);
 }

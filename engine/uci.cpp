@@ -12,6 +12,7 @@
 #include "engine/go.h"
 #include "engine/input_lines.h"
 #include "engine/options.h"
+#include "engine/play_seed.h"
 #include "engine/pool.h"
 #include "engine/position.h"
 #include "engine/read_number.h"
@@ -170,6 +171,9 @@ UciSession session_start(SearchPool* pool) {
     session.multipv          = 1;
     session.threads          = 1;
     session.pool             = pool;
+    session.uci_elo          = SKILL_ELO_MIN;
+    session.skill_level      = SKILL_LEVEL_MAX;
+    play_random_seed(&session.play_random, play_seed());
     return session;
 }
 

@@ -7,6 +7,7 @@
 
 #include "engine/time_control.h"
 #include "engine/tokens.h"
+#include "search/play_random.h"
 #include "search/reporter.h"
 
 struct SearchPool;
@@ -25,6 +26,10 @@ struct UciSession {
     int32_t multipv;          // the MultiPV option: lines each search reports
     int32_t threads;          // the Threads option: search workers, the main one included
     SearchPool* pool;         // the helper workers
+    bool limit_strength;      // UCI_LimitStrength: UCI_Elo sets the level
+    int32_t uci_elo;          // UCI_Elo
+    int32_t skill_level;      // Skill Level: the level while UCI_LimitStrength is off
+    PlayRandom play_random;   // the weakened levels' picks, seeded at start-up
 };
 
 constexpr uint32_t DEFAULT_TABLE_ENTRIES = 1048576;

@@ -1,0 +1,65 @@
+#include "search/skill.h"
+
+#include <algorithm>
+
+#include "search/worker.h"
+
+namespace {
+
+struct SkillRow {
+    int elo;
+    int depth;    // the cap at this level, 0 = none
+    int weakness; // per mille
+};
+
+// Measured against Stockfish at the same UCI_Elo; the levels between two rows take the lower
+// row's depth and a weakness on the line between the two.
+constexpr SkillRow SKILL_TABLE[] = {
+    {1350, 3, 900}, {1500, 4, 700}, {1650, 5, 500}, {1800, 7, 300}, {1900, 9, 150}, {2000, 0, 0},
+};
+constexpr int SKILL_LINES = 4;
+// The push never outweighs more than a pawn between the lines, so a mate or a lost piece
+// seen by the search still decides.
+constexpr int32_t PUSH_SPREAD_MAX = 100;
+
+} // namespace
+
+Skill skill_for_elo(int elo, PlayRandom* random) {
+    Skill skill = {0, 0, 0, random};
+    elo         = std::clamp(elo, SKILL_ELO_MIN, SKILL_ELO_MAX);
+    if (elo >= SKILL_ELO_MAX) return skill;
+    int row = 0;
+    while (SKILL_TABLE[row + 1].elo <= elo)
+        ++row;
+    const SkillRow& low  = SKILL_TABLE[row];
+    const SkillRow& high = SKILL_TABLE[row + 1];
+    skill.lines          = SKILL_LINES;
+    skill.depth          = low.depth;
+    skill.weakness =
+        low.weakness + (high.weakness - low.weakness) * (elo - low.elo) / (high.elo - low.elo);
+    return skill;
+}
+
+int skill_level_elo(int level) {
+    level = std::clamp(level, 0, SKILL_LEVEL_MAX);
+    return SKILL_ELO_MIN + (SKILL_ELO_MAX - SKILL_ELO_MIN) * level / SKILL_LEVEL_MAX;
+}
+
+// Each line scores its own score, less the weakness's share of it, plus a random push of up
+// to the weakness's share of the spread of the lines.
+int skill_pick(const Skill& skill, const ReportLine* lines, int count) {
+    if (count < 2 || skill.weakness <= 0) return 0;
+    const int64_t spread =
+        std::min<int64_t>(lines[0].score - lines[count - 1].score, PUSH_SPREAD_MAX);
+    int chosen           = 0;
+    int64_t chosen_value = INT64_MIN;
+    for (int i = 0; i < count; ++i) {
+        const int64_t push  = spread * play_random_below(skill.random, uint32_t(skill.weakness));
+        const int64_t value = int64_t(lines[i].score) * (1000 - skill.weakness) + push;
+        if (value > chosen_value) {
+            chosen       = i;
+            chosen_value = value;
+        }
+    }
+    return chosen;
+}
