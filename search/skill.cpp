@@ -15,7 +15,7 @@ struct SkillRow {
 // Measured against Stockfish at the same UCI_Elo; the levels between two rows take the lower
 // row's depth and a weakness on the line between the two.
 constexpr SkillRow SKILL_TABLE[] = {
-    {1350, 3, 900}, {1500, 4, 700}, {1650, 5, 500}, {1800, 7, 300}, {1900, 9, 150}, {2000, 0, 0},
+    {1350, 2, 600}, {1500, 3, 500}, {1650, 4, 500}, {1800, 5, 450}, {1900, 7, 300}, {2000, 0, 0},
 };
 constexpr int SKILL_LINES = 4;
 // The push never outweighs more than a pawn between the lines, so a mate or a lost piece
