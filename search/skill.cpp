@@ -13,13 +13,16 @@ struct SkillRow {
 };
 
 // Measured against Stockfish at the same UCI_Elo; the levels between two rows take the lower
-// row's depth and a weakness on the line between the two.
+// row's depth and a weakness on the line from the lower row's toward the upper row's. A row
+// that deepens the search may take a larger weakness than the row below it (the depth gains
+// more than the pick loses); the levels below it then keep the lower row's weakness.
 constexpr SkillRow SKILL_TABLE[] = {
-    {1350, 2, 600}, {1500, 3, 500}, {1650, 4, 500}, {1800, 5, 450}, {1900, 7, 300}, {2000, 0, 0},
+    {1350, 2, 640}, {1450, 2, 450}, {1500, 3, 600}, {1600, 3, 500},
+    {1700, 4, 410}, {1800, 5, 410}, {1900, 7, 300}, {2000, 0, 0},
 };
 constexpr int SKILL_LINES = 4;
-// The push never outweighs more than a pawn between the lines, so a mate or a lost piece
-// seen by the search still decides.
+// The push scales with the lines' spread up to a pawn: at the table's weaknesses a line a
+// piece or a mate worse than the best is never picked.
 constexpr int32_t PUSH_SPREAD_MAX = 100;
 
 } // namespace
@@ -35,8 +38,9 @@ Skill skill_for_elo(int elo, PlayRandom* random) {
     const SkillRow& high = SKILL_TABLE[row + 1];
     skill.lines          = SKILL_LINES;
     skill.depth          = low.depth;
+    const int target     = std::min(low.weakness, high.weakness); // never weaker on the way
     skill.weakness =
-        low.weakness + (high.weakness - low.weakness) * (elo - low.elo) / (high.elo - low.elo);
+        low.weakness + (target - low.weakness) * (elo - low.elo) / (high.elo - low.elo);
     return skill;
 }
 

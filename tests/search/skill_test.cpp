@@ -9,16 +9,16 @@
 
 namespace {
 
-// Each step up the dial is no weaker: the weakness never grows, the depth cap never falls
-// (0, no cap, is the deepest), every cap allows a searched iteration, and the top is full
-// strength. Skill Level spans the same range.
+// Each step up the dial is no weaker: the depth cap never falls (0, no cap, is the deepest),
+// at one depth the weakness never grows, every cap allows a searched iteration, and the top
+// is full strength. Skill Level spans the same range.
 TEST(Skill, LevelsGrowStrongerAlongTheDial) {
     Skill previous = skill_for_elo(SKILL_ELO_MIN - 100, nullptr);
     EXPECT_EQ(previous.weakness, skill_for_elo(SKILL_ELO_MIN, nullptr).weakness);
     for (int elo = SKILL_ELO_MIN; elo < SKILL_ELO_MAX; elo += 10) {
         const Skill skill = skill_for_elo(elo, nullptr);
         ASSERT_GE(skill.lines, 2) << elo;
-        EXPECT_LE(skill.weakness, previous.weakness) << elo;
+        if (skill.depth == previous.depth) EXPECT_LE(skill.weakness, previous.weakness) << elo;
         EXPECT_TRUE(skill.depth == 0 || skill.depth >= 2) << elo;
         if (previous.depth == 0)
             EXPECT_EQ(skill.depth, 0) << elo;
