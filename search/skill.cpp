@@ -17,7 +17,7 @@ struct SkillRow {
 // that deepens the search may take a larger weakness than the row below it (the depth gains
 // more than the pick loses); the levels below it then keep the lower row's weakness.
 constexpr SkillRow SKILL_TABLE[] = {
-    {1350, 2, 640}, {1450, 2, 450}, {1500, 3, 600}, {1600, 3, 500},
+    {1350, 2, 600}, {1400, 3, 660}, {1500, 3, 600}, {1600, 3, 500},
     {1700, 4, 410}, {1800, 5, 410}, {1900, 7, 300}, {2000, 0, 0},
 };
 constexpr int SKILL_LINES = 4;
