@@ -54,7 +54,7 @@ TEST(StrengthOptions, WhichDialSetsTheLevel) {
     EXPECT_EQ(elo_1400.random, &session.play_random);
     set(&session, "setoption name Skill Level value 20");
     EXPECT_EQ(options_skill(&session).weakness, elo_1400.weakness);
-    set(&session, "setoption name UCI_Elo value 2000");
+    set(&session, "setoption name UCI_Elo value " + std::to_string(SKILL_ELO_MAX));
     EXPECT_EQ(options_skill(&session).lines, 0);
 
     set(&session, "setoption name UCI_LimitStrength value false");
