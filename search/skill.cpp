@@ -18,7 +18,7 @@ struct SkillRow {
 // more than the pick loses); the levels below it then keep the lower row's weakness.
 constexpr SkillRow SKILL_TABLE[] = {
     {1350, 2, 600}, {1400, 3, 660}, {1500, 3, 600}, {1600, 3, 500},
-    {1700, 4, 410}, {1800, 5, 410}, {1900, 7, 300}, {1950, 0, 0},
+    {1700, 4, 410}, {1800, 5, 410}, {1900, 8, 200}, {2000, 0, 0},
 };
 constexpr int SKILL_LINES = 4;
 // The push scales with the lines' spread up to a pawn: at the table's weaknesses a line a

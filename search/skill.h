@@ -11,7 +11,7 @@ struct ReportLine;
 
 // The strength dial's range on Stockfish 15.1's UCI_Elo scale (10+0.1, one thread): the top
 // is full strength.
-constexpr int SKILL_ELO_MIN = 1350, SKILL_ELO_MAX = 1950;
+constexpr int SKILL_ELO_MIN = 1350, SKILL_ELO_MAX = 2000;
 constexpr int SKILL_LEVEL_MAX = 20; // Skill Level: 20 is full strength
 
 struct Skill {

@@ -26,7 +26,7 @@ TEST(UciProtocol, IdentificationBlock) {
         "option name Clear Hash type button",
         "option name Threads type spin default 1 min 1 max 512",
         "option name UCI_LimitStrength type check default false",
-        "option name UCI_Elo type spin default 1350 min 1350 max 1950",
+        "option name UCI_Elo type spin default 1350 min 1350 max 2000",
         "option name Skill Level type spin default 20 min 0 max 20",
         "uciok",
     };
