@@ -12,13 +12,13 @@ struct SkillRow {
     int weakness; // per mille
 };
 
-// Measured against Stockfish at the same UCI_Elo; the levels between two rows take the lower
-// row's depth and a weakness on the line from the lower row's toward the upper row's. A row
+// Placed by matches against Stockfish 15.1 at 10+0.1 (README); the levels between two rows take the
+// lower row's depth and a weakness on the line from the lower row's toward the upper row's. A row
 // that deepens the search may take a larger weakness than the row below it (the depth gains
 // more than the pick loses); the levels below it then keep the lower row's weakness.
 constexpr SkillRow SKILL_TABLE[] = {
     {1350, 2, 600}, {1400, 3, 660}, {1500, 3, 600}, {1600, 3, 500},
-    {1700, 4, 410}, {1800, 5, 410}, {1900, 8, 200}, {2000, 0, 0},
+    {1700, 4, 410}, {1800, 5, 410}, {1900, 0, 200}, {2000, 0, 0},
 };
 constexpr int SKILL_LINES = 4;
 // The push scales with the lines' spread up to a pawn: at the table's weaknesses a line a
