@@ -66,9 +66,10 @@ void clear_hash(UciSession* session, const std::string&) {
 
 // A check's value: true or false in any case; anything else changes nothing.
 bool read_check(const std::string& value, bool* on) {
-    if (word_any_case(value, "true")) return *on = true;
-    if (word_any_case(value, "false")) return *on = false, true;
-    return false;
+    const bool is_true = word_any_case(value, "true");
+    if (!is_true && !word_any_case(value, "false")) return false;
+    *on = is_true;
+    return true;
 }
 
 void set_limit_strength(UciSession* session, const std::string& value) {
