@@ -8,6 +8,7 @@
 #include "board/make_move.h"
 #include "engine/book_play.h"
 #include "engine/input_lines.h"
+#include "engine/options.h"
 #include "engine/pool.h"
 #include "engine/read_number.h"
 #include "engine/search_control.h"
@@ -304,6 +305,8 @@ void go_command(UciSession* session, const TokenList& tokens) {
     // lone one is played at once).
     worker->tables = session_table_probing(session);
     table_root_restrict(&worker->game, worker->tables, &limits);
+    // Analysis (infinite, or the hunt for a mate) shows the real search and its real move.
+    if (!go.infinite && !go.has_mate) limits.skill = options_skill(session);
 
     const int32_t position_plies = worker->game.ply_count;
     // The GUI's clock runs from the moment it sent the line, however long it waited here.

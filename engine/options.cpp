@@ -72,12 +72,9 @@ void clear_hash(UciSession* session, const std::string&) {
 
 // A check option's value: true or false in any case; anything else changes nothing.
 bool read_check(const std::string& value, bool* on) {
-    if (word_any_case(value, "true"))
-        *on = true;
-    else if (word_any_case(value, "false"))
-        *on = false;
-    else
-        return false;
+    const bool is_true = word_any_case(value, "true");
+    if (!is_true && !word_any_case(value, "false")) return false;
+    *on = is_true;
     return true;
 }
 
@@ -156,6 +153,20 @@ void set_syzygy_rule50(UciSession* session, const std::string& value) {
     if (read_check(value, &on)) session->syzygy_rule50 = on;
 }
 
+void set_limit_strength(UciSession* session, const std::string& value) {
+    read_check(value, &session->limit_strength);
+}
+
+void set_uci_elo(UciSession* session, const std::string& value) {
+    int32_t elo;
+    if (read_int32(value, &elo)) session->uci_elo = clamp(elo, SKILL_ELO_MIN, SKILL_ELO_MAX);
+}
+
+void set_skill_level(UciSession* session, const std::string& value) {
+    int32_t level;
+    if (read_int32(value, &level)) session->skill_level = clamp(level, 0, SKILL_LEVEL_MAX);
+}
+
 // Pondering needs no setting: the GUI decides when to send go ponder.
 void set_ponder(UciSession*, const std::string&) {}
 
@@ -176,6 +187,9 @@ const UciOption options[] = {
     {"Syzygy50MoveRule", OptionType::CHECK, 1, 0, 0, set_syzygy_rule50},
     {"SyzygyProbeLimit", OptionType::SPIN, SYZYGY_PROBE_LIMIT_MAX, 0, SYZYGY_PROBE_LIMIT_MAX,
      set_syzygy_probe_limit},
+    {"UCI_LimitStrength", OptionType::CHECK, 0, 0, 0, set_limit_strength},
+    {"UCI_Elo", OptionType::SPIN, SKILL_ELO_MIN, SKILL_ELO_MIN, SKILL_ELO_MAX, set_uci_elo},
+    {"Skill Level", OptionType::SPIN, SKILL_LEVEL_MAX, 0, SKILL_LEVEL_MAX, set_skill_level},
 };
 
 } // namespace
@@ -206,4 +220,10 @@ void options_set(UciSession* session, const TokenList& tokens) {
     if (!parse_setoption(tokens, &setting)) return;
     for (const UciOption& o : options)
         if (word_any_case(setting.name, o.name)) o.set(session, setting.value);
+}
+
+Skill options_skill(UciSession* session) {
+    const int elo =
+        session->limit_strength ? session->uci_elo : skill_level_elo(session->skill_level);
+    return skill_for_elo(elo, &session->play_random);
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/tokens.h"
+#include "search/skill.h"
 
 struct UciSession;
 
@@ -14,3 +15,6 @@ void options_print();
 // setoption name <id> [value <x>]: the name matches without regard to case; an unknown
 // name or an unusable value changes nothing. No reply.
 void options_set(UciSession* session, const TokenList& tokens);
+// The level the strength options set: UCI_Elo while UCI_LimitStrength is on, else the Skill
+// Level; full strength (lines 0) at the top of either.
+Skill options_skill(UciSession* session);

@@ -177,6 +177,8 @@ UciSession session_start(SearchPool* pool) {
     session.syzygy_probe_depth = 1;
     session.syzygy_probe_limit = SYZYGY_PROBE_LIMIT_MAX;
     session.syzygy_rule50      = true;
+    session.uci_elo            = SKILL_ELO_MIN;
+    session.skill_level        = SKILL_LEVEL_MAX;
     play_random_seed(&session.play_random, play_seed());
     return session;
 }

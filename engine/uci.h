@@ -31,11 +31,14 @@ struct UciSession {
     Book* book;               // the BookFile option's book, made at the first BookFile
     bool own_book;            // the OwnBook option: a go answers with a book move
     bool book_best_move;      // the BookBestMove option: the book's highest weight, not a draw
-    PlayRandom play_random;   // the game-variety choices (the book's), seeded at start-up
+    PlayRandom play_random;   // the book's and the weakened levels' picks, seeded at start-up
     // The Syzygy options (the tables themselves are loaded when SyzygyPath is set).
     int32_t syzygy_probe_depth; // plies
     int32_t syzygy_probe_limit; // men
     bool syzygy_rule50;
+    bool limit_strength; // UCI_LimitStrength: UCI_Elo sets the level
+    int32_t uci_elo;     // UCI_Elo
+    int32_t skill_level; // Skill Level: the level while UCI_LimitStrength is off
 };
 
 constexpr uint32_t DEFAULT_TABLE_ENTRIES = 1048576;

@@ -309,6 +309,15 @@ void play_root_move(SearchWorker* worker, RootSearch* rs) {
     if (line && worker->main) worker->main->ponder_move = legal_ponder_move(worker, *line);
 }
 
+// A weakened level plays one of its lines rather than the best, and reports that line once
+// more, so that the last line before bestmove is still the move's.
+void pick_weakened_line(SearchWorker* worker, RootSearch* rs, const Skill& skill) {
+    const int chosen = skill_pick(skill, rs->reported.data(), int(rs->reported.size()));
+    if (chosen == 0) return;
+    std::swap(rs->reported[0], rs->reported[chosen]);
+    output_lines(worker, rs->reported_depth, rs->reported.data(), 1);
+}
+
 } // namespace
 
 int search_root(SearchWorker* worker, const RootLimits& limits) {
@@ -336,11 +345,15 @@ int search_root(SearchWorker* worker, const RootLimits& limits) {
         make_move(&worker->game, rs.moves.list.moves[rs.best]);
         return 1;
     }
-    rs.lines_wanted = std::max(1, std::min(limits.lines, int(rs.moves.legal)));
+    const bool weakened = limits.skill.lines > 0;
+    rs.lines_wanted =
+        std::max(1, std::min(std::max(limits.lines, limits.skill.lines), int(rs.moves.legal)));
 
     // The root order is no search: even a depth of 1 gets one searched iteration (depth 2),
     // and nothing is reported before it.
-    const int limit  = std::clamp(limits.depth, 2, MAX_ITERATION_DEPTH);
+    int limit = std::clamp(limits.depth, 2, MAX_ITERATION_DEPTH);
+    if (weakened && limits.skill.depth > 0)
+        limit = std::min(limit, std::max(2, limits.skill.depth));
     IterationEnd end = IterationEnd::COMPLETE;
     for (int k = limits.first_iteration; k < limit; ++k) {
         if (skips_iteration(worker, k) && k + 1 < limit) continue;
@@ -364,6 +377,7 @@ int search_root(SearchWorker* worker, const RootLimits& limits) {
     // before bestmove is the move's.
     if (adopt_helper_line(worker, &rs) || end == IterationEnd::CUT_SHORT)
         output_lines(worker, rs.reported_depth, rs.reported.data(), int(rs.reported.size()));
+    if (weakened && worker->main) pick_weakened_line(worker, &rs, limits.skill);
 
     play_root_move(worker, &rs);
     return 1;

@@ -5,6 +5,7 @@
 
 #include "board/move.h"
 #include "movegen/movegen.h"
+#include "search/skill.h"
 
 struct SearchWorker;
 
@@ -24,6 +25,7 @@ struct RootLimits {
     bool instant_single_reply = true; // a lone legal move is played without a search
     int searchmove_count      = 0;    // only these root moves are searched; 0 = all
     int first_iteration       = 1;    // a helper worker may start deeper
+    Skill skill               = {};   // a weakened level; lines 0 = full strength
     Move searchmoves[MAX_MOVES];
 };
 

@@ -33,6 +33,9 @@ TEST(UciProtocol, IdentificationBlock) {
         "option name SyzygyProbeDepth type spin default 1 min 1 max 100",
         "option name Syzygy50MoveRule type check default true",
         "option name SyzygyProbeLimit type spin default 7 min 0 max 7",
+        "option name UCI_LimitStrength type check default false",
+        "option name UCI_Elo type spin default 1350 min 1350 max 2000",
+        "option name Skill Level type spin default 20 min 0 max 20",
         "uciok",
     };
     EXPECT_EQ(lines, expected);
