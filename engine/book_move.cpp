@@ -32,24 +32,17 @@ std::vector<WeightedMove> legal_book_moves(Book* book, Game* game) {
 
 } // namespace
 
-int book_castle_target(const Board* board, ColourBit side, int from, int to) {
-    const int home  = side == WHITE_BIT ? 4 : 60;
-    const int flags = polyglot_castle_flags(board) >> (2 * colour_index(side));
-    if (from != home) return to;
-    if (to == home + 3 && (flags & 1)) return home + 2;
-    if (to == home - 4 && (flags & 2)) return home - 2;
-    return to;
-}
-
 Move book_move_in_position(Game* game, uint16_t book_move) {
-    const int to_square = book_move & 63, from = (book_move >> 6) & 63;
+    const int to = book_move & 63, from = (book_move >> 6) & 63;
     const int promotion = BOOK_PROMOTION[(book_move >> 12) & 7];
-    const int to = book_castle_target(game->current_board, game->side_to_move, from, to_square);
     MoveList list;
     generate_all(&list, game->current_board, game->side_to_move);
     for (int i = 0; i < list.count; ++i) {
         const Move move = list.moves[i];
-        if (move_from(move) != from || move_to(move) != to) continue;
+        // A book writes a castle as the king taking its rook, as Chess960 texts do; the
+        // king's own target is taken too.
+        const bool named = move_to(move) == to || move_uci_to(move, MoveNotation::CHESS960) == to;
+        if (move_from(move) != from || !named) continue;
         if ((move_promotion(move) & 0x3F) != promotion) continue;
         return move_is_legal(game, move) ? move : NULL_MOVE;
     }

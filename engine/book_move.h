@@ -11,11 +11,8 @@ struct Book;
 struct Game;
 struct PlayRandom;
 
-// The target square of the engine's move for a book move from `from` to `to`: a book writes
-// a castle as the king taking its own rook (e1h1, e1a1, e8h8, e8a8), which is a castle when
-// the king stands on its home square with that right.
-int book_castle_target(const Board* board, ColourBit side, int from, int to);
-// The legal move of the position that a book move names, or the null move.
+// The legal move of the position that a book move names, or the null move. A book writes a
+// castle as the king taking its own rook (e1h1, e1a1, e8h8, e8a8).
 Move book_move_in_position(Game* game, uint16_t book_move);
 // A move of the book for the game's position, or the null move when it holds none that is
 // legal with a weight above 0: with `best` the first of the highest weight, else drawn with
