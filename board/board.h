@@ -85,6 +85,12 @@ inline Bitboard pawn_attacks(Bitboard pawns, Colour colour) {
 }
 
 inline int square_rank(int sq) { return sq >> 3; }
+// The squares of a back-rank king's rank on one wing of it: the castling rooks' sides, king
+// side beyond it (toward h), queen side before it.
+inline Bitboard castle_wing(int king_square, bool king_side) {
+    const Bitboard rank = RANK_1 << (king_square & 56);
+    return rank & (king_side ? ~((2ull << king_square) - 1) : (1ull << king_square) - 1);
+}
 inline int square_file(int sq) { return sq & 7; }
 inline Bitboard board_occupied(const Board* b) { return b->colour_bb[0] | b->colour_bb[1]; }
 inline Bitboard board_pieces(const Board* b, Colour colour, int index) {

@@ -57,7 +57,7 @@ Bitboard castle_right(const Board* board, char letter) {
     if (!king) return 0;
     const int k           = bit_low(king);
     const Bitboard rooks  = board_pieces(board, colour, ROOK_INDEX) & rank;
-    const Bitboard beyond = rooks & ~((2ull << k) - 1), before = rooks & ((1ull << k) - 1);
+    const Bitboard beyond = rooks & castle_wing(k, true), before = rooks & castle_wing(k, false);
     Bitboard rook = 0;
     if (lower == 'k')
         rook = beyond ? 1ull << bit_high(beyond) : 0;
@@ -72,8 +72,7 @@ Bitboard castle_right(const Board* board, char letter) {
 void grant_castle_right(Board* board, Bitboard right) {
     const Bitboard king = right & board->piece_bb[KING_INDEX];
     const Bitboard rook = right & ~king;
-    const Bitboard rank = RANK_1 << (bit_low(king) & 56);
-    const Bitboard wing = rank & (rook > king ? ~(2 * king - 1) : king - 1);
+    const Bitboard wing = castle_wing(bit_low(king), rook > king);
     board->unmoved &= ~(wing & board->piece_bb[ROOK_INDEX]);
     board->unmoved |= right;
 }

@@ -29,7 +29,7 @@ void add_castle_letter(std::string* text, const Board* board, Colour colour, boo
     const Bitboard rank = RANK_1 << (colour ? 56 : 0);
     const Bitboard king = board_pieces(board, colour, KING_INDEX) & board->unmoved & rank;
     if (!king) return;
-    const Bitboard side  = rank & (king_side ? ~(2 * king - 1) : king - 1);
+    const Bitboard side  = castle_wing(bit_low(king), king_side);
     const Bitboard rooks = board_pieces(board, colour, ROOK_INDEX) & side;
     const Bitboard rook  = rooks & board->unmoved;
     if (!rook) return;
