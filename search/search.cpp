@@ -2,7 +2,6 @@
 #include "search/search.h"
 
 #include <algorithm>
-#include <climits>
 
 #include "board/castling_rights.h"
 #include "board/tables.h"
@@ -138,11 +137,11 @@ void prefetch_child(SearchWorker* worker, const MoveLoop& loop, int k) {
 
 // The depth an entry needs to cut a node. Alone, only a deeper entry cuts: one of the node's
 // own depth is the worker's own earlier result. With several workers such an entry is mostly
-// another worker's finished work, which a null-window node reuses; a PV node takes no cut
-// there, as helpers running deeper would otherwise cut the reported lines short.
+// another worker's finished work, which a null-window node reuses; a PV node keeps the lone
+// rule, so that the main worker's lines pass through the helpers' deeper results (the
+// reported lines are filled in from the table beyond such a cut).
 int table_cut_depth(const SearchWorker* worker, int depth, bool pv_node) {
-    if (!worker->shared.several_workers) return depth + 1;
-    return pv_node ? INT_MAX : depth;
+    return worker->shared.several_workers && !pv_node ? depth : depth + 1;
 }
 
 // Records a score above alpha; returns true when it also ends the node.

@@ -114,7 +114,7 @@ TEST(NodeMates, AllMovesIllegalStillRecordsTheFirstMoveAsBest) {
 }
 
 // Alone, an entry cuts only when deeper than the node; with several workers (shared) one
-// of the node's own depth cuts too, at a null-window node only, and a PV node takes no cut.
+// of the node's own depth cuts too, at a null-window node only: a PV node keeps the lone rule.
 TEST(NodeTable, EntryCutsWhenDeeperThanTheNodeOrSharedAndAsDeep) {
     // The entry's made-up score shows whether it cut the node.
     constexpr int32_t MARK = 4321;
@@ -137,8 +137,8 @@ TEST(NodeTable, EntryCutsWhenDeeperThanTheNodeOrSharedAndAsDeep) {
         {3, BOUND_LOWER, 24, 0, MARK - 1, MARK, true, true},   // null window, shared
         {3, BOUND_UPPER, 24, 0, MARK, MARK + 1, true, true},
         {3, BOUND_LOWER, 25, 0, MARK - 1, MARK, true, false}, // shared, node deeper
-        {3, BOUND_EXACT, 24, 0, -FULL, FULL, true, false},    // shared, PV node
-        {3, BOUND_EXACT, 16, 0, -FULL, FULL, true, false},    // shared, PV node, deeper entry
+        {3, BOUND_EXACT, 24, 0, -FULL, FULL, true, false},    // shared, PV node, as deep
+        {3, BOUND_EXACT, 16, 0, -FULL, FULL, true, true},     // shared, PV node, deeper entry
         {3, BOUND_EXACT, 24, 80, MARK - 1, MARK, true, false},
     };
     for (const Case& c : cases) {
