@@ -69,6 +69,7 @@ void pool_start(SearchPool* pool, SearchWorker* main, const RootLimits& limits,
     const int64_t workers = int64_t(pool->helpers.size()) + 1;
     pool->nodes.batch     = std::clamp<int64_t>(node_limit / (8 * workers), 16, 1024);
     pool->stop.store(false, std::memory_order_relaxed);
+    busy_clear(&pool->busy);
     for (size_t i = 0; i < pool->helpers.size(); ++i) {
         SearchWorker* helper = pool->helpers[i];
         game_copy(&helper->game, &main->game);
@@ -81,6 +82,7 @@ void pool_start(SearchPool* pool, SearchWorker* main, const RootLimits& limits,
         helper->skip_phase             = SKIP_PHASE[i % SKIP_PATTERNS];
         helper->node_limit             = main->node_limit;
         helper->shared.node_budget     = main->shared.node_budget;
+        helper->shared.busy            = &pool->busy;
         pool->threads.emplace_back([helper, own = helper_limits(limits)] {
             thread_lower_priority();
             search_root(helper, own);
@@ -88,6 +90,7 @@ void pool_start(SearchPool* pool, SearchWorker* main, const RootLimits& limits,
     }
     main->main->helpers = {pool->helpers.data(), int(pool->helpers.size()), pool_deeper_line};
     main->shared.several_workers = true;
+    main->shared.busy            = &pool->busy;
 }
 
 void pool_stop(SearchPool* pool) {
@@ -103,6 +106,7 @@ void pool_join(SearchPool* pool, SearchWorker* main) {
     pool->threads.clear();
     main->main->helpers          = {};
     main->shared.several_workers = false;
+    main->shared.busy            = nullptr;
 }
 
 void pool_finish(SearchPool* pool, SearchWorker* main) {

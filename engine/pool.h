@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "search/busy_table.h"
 #include "search/worker.h" // NodeBudget
 
 struct RootLimits;
@@ -19,6 +20,7 @@ struct SearchPool {
     std::vector<std::thread> threads; // running helpers, between pool_start and pool_join
     std::atomic<bool> stop{false};
     NodeBudget nodes{}; // the go's node limit, shared by every worker
+    BusyTable busy;
 };
 
 constexpr int THREADS_MAX = 512;

@@ -1,5 +1,6 @@
 // The node search: fail-soft principal-variation alpha-beta below the root.
 #include "search/search.h"
+#include "search/busy_table.h"
 
 #include <algorithm>
 
@@ -180,6 +181,9 @@ bool search_first_move(SearchWorker* worker, NodeContext& node, MoveLoop& loop) 
 
 enum class LaterMove { NEXT, CUTOFF, ABORT };
 
+// The nodes a multi-threaded search marks as being searched: deep enough to be worth a wait.
+constexpr int BUSY_DEPTH = 4 * ONE_PLY;
+
 // A later move: null window first, then the full window at a PV node, then full depth
 // if a reduced move beat alpha.
 LaterMove search_later_move(SearchWorker* worker, NodeContext& node, MoveLoop& loop, int k) {
@@ -284,18 +288,30 @@ int32_t search_moves(SearchWorker* worker, NodeContext& node, Move hash_move, bo
     loop.best      = -MATE_SCORE;
     loop.best_move = loop.list.moves[loop.order[0]];
 
-    // First move, then the later moves.
+    // First move, then the later moves. In a multi-threaded search a node of some depth is
+    // marked as being searched, and a later move into a position another worker is on waits
+    // until the others are done: by then that worker's result is in the table.
+    BusyTable* busy    = node.depth >= BUSY_DEPTH ? worker->shared.busy : nullptr;
+    const bool entered = busy && busy_enter(busy, node.key);
+    LaterMove outcome  = LaterMove::NEXT;
     if (!search_first_move(worker, node, loop)) {
         if (!loop.ordered) {
             order_moves(worker, ordering, loop);
             prefetch_child(worker, loop, 1);
         }
-        for (int k = 1; k < loop.list.count; ++k) {
-            LaterMove outcome = search_later_move(worker, node, loop, k);
-            if (outcome == LaterMove::ABORT) return 0;
-            if (outcome == LaterMove::CUTOFF) break;
+        int waiting[MAX_MOVES];
+        int waiting_count = 0;
+        for (int k = 1; k < loop.list.count && outcome == LaterMove::NEXT; ++k) {
+            if (busy && busy_holds(busy, board_key_after(board, loop.list.moves[loop.order[k]])))
+                waiting[waiting_count++] = k;
+            else
+                outcome = search_later_move(worker, node, loop, k);
         }
+        for (int w = 0; w < waiting_count && outcome == LaterMove::NEXT; ++w)
+            outcome = search_later_move(worker, node, loop, waiting[w]);
     }
+    if (entered) busy_leave(busy, node.key);
+    if (outcome == LaterMove::ABORT) return 0;
 
     // End of the node.
     if (abort_unwinds(worker, node.horizon)) return 0;

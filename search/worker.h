@@ -15,6 +15,7 @@
 #include "search/search_clock.h"
 
 struct TransTable;
+struct BusyTable;
 
 constexpr int SEARCH_PLIES = 80; // per-ply tables: slot i = ply i + 1
 constexpr int PV_SIZE      = 81;
@@ -72,6 +73,7 @@ struct SharedSearch {
     // Set for every worker of a multi-threaded search: the table's entries cut by another
     // rule (see table_cut_depth).
     bool several_workers;
+    BusyTable* busy; // the positions being searched; none for a lone worker
 };
 
 // The root moves a search may play, for choices made outside the root.

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "node_fixture.h"
+#include "search/busy_table.h"
 #include "support/table_entry.h"
 
 namespace {
@@ -256,6 +259,38 @@ TEST(NodeSearch, LeavesTheGameAsItFoundIt) {
         game.worker->abort_flag      = 1; // the abort returns must restore it too
         game.worker->next_stop_check = 0;
     }
+}
+
+// In a multi-threaded search a deep node is marked while it is searched; a later move into a
+// position another worker has marked waits until the other moves are done, but is searched.
+TEST(NodeBusy, MarkedPositionsWaitButAreSearchedAndOnlyOwnMarksAreCleared) {
+    SearchGame game("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1"); // Ra8 mates
+    auto busy                = std::make_unique<BusyTable>();
+    game.worker->shared.busy = busy.get();
+    MoveList list;
+    generate_all(&list, game.worker->game.current_board, game.worker->game.side_to_move);
+    std::vector<uint64_t> others; // every child marked by "another worker"
+    for (int i = 0; i < list.count; ++i) {
+        others.push_back(board_key_after(game.worker->game.current_board, list.moves[i]));
+        busy_enter(busy.get(), others.back());
+    }
+    // A table move that does not mate goes first, so the mate is among the waiting moves.
+    tt_store(game.worker->shared.table, game.key(), 1, 0, BOUND_LOWER, game.find("a1a2"));
+    EXPECT_EQ(full_search(game, 40), 99999);
+    for (uint64_t key : others)
+        EXPECT_TRUE(busy_holds(busy.get(), key));
+    EXPECT_FALSE(busy_holds(busy.get(), game.key())) << "the node's own mark is left behind";
+
+    // Aborted part-way, each node still takes its mark back.
+    for (uint64_t key : others)
+        busy_leave(busy.get(), key);
+    SearchGame deep("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
+    deep.worker->shared.busy     = busy.get();
+    deep.worker->next_stop_check = 2000;
+    deep.worker->clock.stop_test = [](SearchWorker*) { return 1; };
+    EXPECT_EQ(full_search(deep, 56), 0);
+    EXPECT_TRUE(std::all_of(std::begin(busy->keys), std::end(busy->keys),
+                            [](const std::atomic<uint64_t>& key) { return key.load() == 0; }));
 }
 
 } // namespace
