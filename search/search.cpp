@@ -137,7 +137,7 @@ bool hash_move_ahead(const SearchWorker* worker, const NodeOrdering& ordering, M
     const ColourBit side = worker->game.side_to_move;
     if (move_is_null(hash_move) || board->in_check || !move_is_generated(board, side, hash_move))
         return false;
-    const Move mate = worker->mate_killer[ply - 1];
+    const Move mate = worker->mate_killer[ply - 1]; // per-ply tables hold ply p in slot p - 1
     return ordering.mate == ordering.hash || move_is_null(mate) ||
            !move_is_generated(board, side, mate);
 }
