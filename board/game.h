@@ -14,7 +14,9 @@
 constexpr int32_t HISTORY_CAPACITY = 65536;
 constexpr int32_t SEARCH_RESERVE   = 128;
 constexpr int32_t MAX_GAME_PLIES   = HISTORY_CAPACITY - SEARCH_RESERVE;
-constexpr int32_t REPETITION_SLOTS = 65536;
+// 4 KB of counts, touched at every move made and taken back, stay in the first-level cache;
+// the longest game puts some 16 positions on a slot, far from the counts' limit.
+constexpr int32_t REPETITION_SLOTS = 4096;
 
 struct Game {
     Board* current_board; // always board_history + ply_count

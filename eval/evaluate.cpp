@@ -210,6 +210,18 @@ bool can_castle(const Board* b, Colour colour) {
     return unstoppable_passers(b, record, m.s, passer_side);
 }
 
+// The lone-king rules' verdict by value: a score handed out through a pointer would keep the
+// evaluation's own locals in memory.
+struct LoneKing {
+    bool final;
+    int32_t score;
+};
+[[gnu::noinline]] LoneKing lone_king_score(const Board* b, Colour side) {
+    LoneKing lone{false, 0};
+    lone.final = lone_king_rules(b, side, &lone.score);
+    return lone;
+}
+
 // Near the fifty-move limit the game is heading for a draw.
 int fifty_move_fade(const Evaluator* eval, int score) {
     if (eval->game->ply_count <= 0) return score;
@@ -247,11 +259,12 @@ int32_t evaluate_sum(Evaluator* eval, int32_t alpha, int32_t beta, EvalTrace* tr
     const int kings[2] = {m.kings[WHITE], m.kings[BLACK]}; // for the routines out of line
     Tally<Traced> t{trace};
 
-    int32_t final_score;
     bool bare_king = m.pieces[WHITE] + m.pawns[WHITE] == 0 || m.pieces[BLACK] + m.pawns[BLACK] == 0;
-    if (bare_king && lone_king_rules(b, m.s, &final_score)) {
-        t.set("lone king", final_score);
-        return t.leave("lone king");
+    if (bare_king) {
+        if (const LoneKing lone = lone_king_score(b, m.s); lone.final) {
+            t.set("lone king", lone.score);
+            return t.leave("lone king");
+        }
     }
     const TableCacheSlot rook_tables = rook_table_slot(eval, kings);
     if (b->piece_bb[ROOK_INDEX]) table_slot_prefetch(rook_tables);

@@ -39,6 +39,23 @@ inline constexpr KingStart king_start = [] {
     return t;
 }();
 
+// A king's file term by colour and file code (pawn_structure.h): open -20, beside an open
+// file -15, the enemy's pawns alone -20, its own alone -10.
+inline constexpr auto king_file_terms = [] {
+    struct Terms {
+        int8_t value[2][8];
+    } t{};
+    for (Colour colour : COLOURS)
+        for (unsigned code = 0; code < 8; ++code) {
+            const unsigned kind  = code & 3;
+            const unsigned own   = colour == WHITE ? KING_FILE_WHITE_ONLY : KING_FILE_BLACK_ONLY;
+            const unsigned enemy = colour == WHITE ? KING_FILE_BLACK_ONLY : KING_FILE_WHITE_ONLY;
+            const int v = kind == KING_FILE_OPEN || kind == enemy ? -20 : kind == own ? -10 : 0;
+            t.value[colour][code] = int8_t(v - (code & KING_FILE_BESIDE_OPEN ? 15 : 0));
+        }
+    return t;
+}();
+
 // The placement of a king of `colour` on `square`: shelter (by rank, and by the open and
 // half-open files) while material is on, blended into centralisation as it comes off, and
 // centralisation alone below phase 7 (phase = minors + rooks + 2 * queens, both colours).
@@ -47,16 +64,10 @@ inline constexpr KingStart king_start = [] {
 [[gnu::always_inline]] inline int king_placement(const PawnRecord* record, int phase, Colour colour,
                                                  int square) {
     if (phase < 7) return king_start.centre[square];
-    const unsigned file     = square & 7;
-    const unsigned open     = record->open_files;
-    const unsigned beside   = ((open << 1) | (open >> 1)) & ~open;
-    const unsigned own_only = colour == WHITE ? record->white_only_files : record->black_only_files;
-    const unsigned enemy_only =
-        colour == WHITE ? record->black_only_files : record->white_only_files;
-    // Without branches: which of the four a file is follows no pattern a predictor learns.
-    auto on           = [file](unsigned files) { return int((files >> file) & 1); };
-    const int files   = -20 * on(open) - 15 * on(beside) - 20 * on(enemy_only) - 10 * on(own_only);
-    const int shelter = int8_t(king_start.shelter[colour][square] + files);
+    // The file's code as the record keeps it: one lookup in place of four tests.
+    const unsigned code = (record->king_files >> (KING_FILE_BITS * (square & 7))) & 7;
+    const int shelter =
+        int8_t(king_start.shelter[colour][square] + king_file_terms.value[colour][code]);
     if (phase == 16) return shelter;
     return int8_t((shelter * (phase - 6) + king_start.centre[square] * (16 - phase)) / 10);
 }

@@ -132,6 +132,21 @@ void score_passers(PawnRecord* record, Bitboard white_passed, Bitboard black_pas
 
 Bitboard connected(Bitboard passed) { return passed & sides(fill_file(passed)); }
 
+uint32_t king_file_codes(unsigned open, unsigned white_only, unsigned black_only) {
+    const unsigned beside = ((open << 1) | (open >> 1)) & ~open;
+    uint32_t codes        = 0;
+    for (int file = 0; file < 8; ++file) {
+        const unsigned bit = 1u << file;
+        unsigned code      = open & bit         ? KING_FILE_OPEN
+                             : white_only & bit ? KING_FILE_WHITE_ONLY
+                             : black_only & bit ? KING_FILE_BLACK_ONLY
+                                                : KING_FILE_BOTH;
+        if (beside & bit) code |= KING_FILE_BESIDE_OPEN;
+        codes |= code << (KING_FILE_BITS * file);
+    }
+    return codes;
+}
+
 void build_record(PawnRecord* record, const Board* board) {
     Bitboard wp = board_pieces(board, WHITE, PAWN_INDEX);
     Bitboard bp = board_pieces(board, BLACK, PAWN_INDEX);
@@ -143,6 +158,8 @@ void build_record(PawnRecord* record, const Board* board) {
     record->black_only_files = static_cast<uint8_t>(b.files & ~w.files);
     record->white_only_files = static_cast<uint8_t>(w.files & ~b.files);
     record->tables_built     = 0;
+    record->king_files =
+        king_file_codes(record->open_files, record->white_only_files, record->black_only_files);
     record->doubled          = w.doubled | b.doubled;
     record->weak             = w.weak | b.weak;
     record->passed           = w.passed | b.passed;

@@ -16,6 +16,7 @@ struct alignas(8) PawnRecord {
     uint8_t black_only_files;
     uint8_t white_only_files;
     uint8_t tables_built; // which of the cache's tables beside this record are built (caches.h)
+    uint32_t king_files;  // the files as a king's shelter reads them, KING_FILE_BITS per file
     Bitboard doubled;
     Bitboard weak;
     Bitboard connected_passed;
@@ -26,6 +27,17 @@ struct alignas(8) PawnRecord {
     Bitboard white_weak_stops;
 };
 static_assert(sizeof(PawnRecord) == 88);
+
+// A file's code in PawnRecord::king_files (file a in the lowest bits): whose pawns stand on
+// it, and KING_FILE_BESIDE_OPEN when it has pawns and a neighbouring file has none.
+enum KingFileCode : unsigned {
+    KING_FILE_BOTH,
+    KING_FILE_OPEN,
+    KING_FILE_WHITE_ONLY,
+    KING_FILE_BLACK_ONLY,
+    KING_FILE_BESIDE_OPEN = 4,
+};
+constexpr int KING_FILE_BITS = 3;
 
 struct PawnCache;
 

@@ -85,6 +85,10 @@ NodeOrdering node_ordering(const SearchWorker* worker, int ply, Move hash_move, 
     node.killer1_up       = packed(killer1_up);
     node.killer2_up       = packed(killer2_up);
     node.promotion_square = !move_is_null(last) && move_is_promotion(last) ? move_to(last) : -1;
+    node.special_targets  = node.promotion_square >= 0 ? 1ull << node.promotion_square : 0;
+    for (uint64_t m : {node.hash, node.mate, node.killer1, node.killer2, node.counter,
+                       node.followup, node.killer1_up, node.killer2_up})
+        node.special_targets |= 1ull << ((m >> 16) & 63);
     // A slot holding no move reads some entry; its value is never used.
     node.counter_history    = history_value(worker, colour, counter);
     node.followup_history   = history_value(worker, colour, followup);
@@ -139,6 +143,10 @@ int32_t quiet_score(const SearchWorker* worker, const NodeOrdering& node, Move m
 }
 
 int32_t move_score(const SearchWorker* worker, const NodeOrdering& node, Move move) {
+    // Most moves are plain (no capture, promotion or castling) and reach a square none of the
+    // compared moves reaches: their ranks alone decide, as in quiet_score.
+    if (!(move.word1 & (CAPTURE_FLAG | 0xFFFF)) && !((node.special_targets >> move_to(move)) & 1))
+        return rank_score(move_colour(move), move_from(move), move_to(move));
     const uint64_t m = packed(move);
     if (m == node.hash) return base_score(worker, move) + 100000;
     if (m == node.mate) return base_score(worker, move) + 99900;

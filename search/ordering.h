@@ -18,6 +18,9 @@ extern const int8_t (&ordering_pst)[6][2][64];
 struct NodeOrdering {
     uint64_t hash, mate, killer1, killer2, counter, followup, threat, killer1_up, killer2_up;
     int promotion_square; // target of the opponent's promotion, -1 without one
+    // The targets of the compared moves and the promotion square: a plain move to any other
+    // square matches none of them.
+    uint64_t special_targets;
     // order_bias of counter, followup, killer1_up, killer2_up, the two castlings (king side first)
     int32_t counter_history, followup_history, killer1_up_history, killer2_up_history;
     int32_t castle_history[2];

@@ -113,7 +113,8 @@ struct MoveLoop {
     MoveList list;
     int32_t scores[MAX_MOVES];
     int32_t order[MAX_MOVES];
-    bool ordered; // false while only order[0], the hash move, is known
+    bool ordered;   // false while only order[0], the hash move, is known
+    bool generated; // false while the list holds only the hash move
     int legal;
     int bound;
     int32_t best;
@@ -125,6 +126,41 @@ void order_moves(const SearchWorker* worker, const NodeOrdering& ordering, MoveL
     score_node_moves(worker, ordering, &loop.list, loop.scores, loop.order);
     sort_move_indices(loop.scores, loop.order, loop.list.count);
     loop.ordered = true;
+}
+
+// Whether the hash move comes first without the list being generated: the generator yields
+// it here, and no other mate killer (the one move that may score above it). A side in check
+// takes its moves from the evasion rules, and generates them at once.
+bool hash_move_ahead(const SearchWorker* worker, const NodeOrdering& ordering, Move hash_move,
+                     int ply) {
+    const Board* board   = worker->game.current_board;
+    const ColourBit side = worker->game.side_to_move;
+    if (move_is_null(hash_move) || board->in_check || !move_is_generated(board, side, hash_move))
+        return false;
+    const Move mate = worker->mate_killer[ply - 1]; // per-ply tables hold ply p in slot p - 1
+    return ordering.mate == ordering.hash || move_is_null(mate) ||
+           !move_is_generated(board, side, mate);
+}
+
+// The list the first move is taken from: the hash move alone when it is sure to come
+// first, else every move, ordered unless the hash move is sure to come first among them.
+void start_moves(const SearchWorker* worker, const NodeOrdering& ordering, Move hash_move, int ply,
+                 MoveLoop& loop) {
+    loop.ordered = false;
+    if (hash_move_ahead(worker, ordering, hash_move, ply)) {
+        loop.list.moves[0] = hash_move;
+        loop.list.count    = 1;
+        loop.order[0]      = 0;
+        loop.generated     = false;
+        return;
+    }
+    generate_all(&loop.list, worker->game.current_board, worker->game.side_to_move);
+    loop.generated       = true;
+    const int hash_index = hash_move_first(ordering, &loop.list);
+    if (hash_index < 0)
+        order_moves(worker, ordering, loop);
+    else
+        loop.order[0] = hash_index;
 }
 
 // The child of the k-th move in the search order probes the table first thing: its entry
@@ -255,20 +291,14 @@ int32_t search_moves(SearchWorker* worker, NodeContext& node, Move hash_move, bo
 
     // Move generation and move ordering, ahead of the static evaluation: the moves and their
     // order do not depend on it, and with the first move known its child's table entry can
-    // arrive while the evaluation runs. When the hash move is sure to come first, the scoring
-    // waits until it has failed to cut (most often it cuts), scoring from what the node took
-    // now.
+    // arrive while the evaluation runs. When the hash move is sure to come first, the
+    // generation and the scoring wait until it has failed to cut (most often it cuts),
+    // scoring from what the node took now.
     MoveLoop loop;
-    generate_all(&loop.list, board, worker->game.side_to_move);
     const NodeOrdering ordering =
         node_ordering(worker, node.ply, hash_move, node.last, node.earlier,
                       colour_index(worker->game.side_to_move));
-    const int hash_index = hash_move_first(ordering, &loop.list);
-    loop.ordered         = false;
-    if (hash_index < 0)
-        order_moves(worker, ordering, loop);
-    else
-        loop.order[0] = hash_index;
+    start_moves(worker, ordering, hash_move, node.ply, loop);
     prefetch_child(worker, loop, 0);
 
     // Static evaluation.
@@ -295,6 +325,11 @@ int32_t search_moves(SearchWorker* worker, NodeContext& node, Move hash_move, bo
     const bool entered = busy && busy_enter(busy, node.key);
     LaterMove outcome  = LaterMove::NEXT;
     if (!search_first_move(worker, node, loop)) {
+        if (!loop.generated) {
+            // The hash move counted already: it is one of the generated moves.
+            generate_all(&loop.list, board, worker->game.side_to_move);
+            loop.legal += loop.list.count - 1;
+        }
         if (!loop.ordered) {
             order_moves(worker, ordering, loop);
             prefetch_child(worker, loop, 1);

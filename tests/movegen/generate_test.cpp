@@ -3,6 +3,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -263,6 +264,54 @@ TEST(Generate, ListNeverOverflows) {
     // Appending to a full list adds nothing.
     generate_moves(&guarded.list, game.board(), ~0ull, ~0ull, WHITE_BIT, PROMOTE_ALL);
     EXPECT_EQ(guarded.list.count, MAX_MOVES);
+}
+
+// The single-move test against the whole list, over the suites' positions and those one
+// move on (en-passant squares, castles given up, Chess960 wings): every move of a position
+// of the family, and each with one field altered, is accepted exactly where its list holds it.
+TEST(Generate, MoveIsGeneratedAgreesWithTheList) {
+    for (const char* suite : {"perft.epd", "perft960.epd"}) {
+        std::ifstream file(std::string(TERN_DATA_DIR "/") + suite);
+        int families = 0;
+        for (std::string line; std::getline(file, line); ++families) {
+            const std::string fen = line.substr(0, line.find(';'));
+            // The root and its children, each a game of its own (a game is not copied).
+            std::vector<std::unique_ptr<TestGame>> family;
+            family.push_back(std::make_unique<TestGame>(fen.c_str()));
+            const MoveList first = family[0]->moves();
+            for (int i = 0; i < first.count; ++i) {
+                auto child = std::make_unique<TestGame>(fen.c_str());
+                make_move(child->state, first.moves[i]);
+                if (!king_attacked(child->board(), colour_bit_other(child->state->side_to_move)))
+                    family.push_back(std::move(child));
+            }
+            std::vector<Move> candidates;
+            for (const auto& game : family) {
+                const MoveList list = game->moves();
+                for (int i = 0; i < list.count; ++i) {
+                    const Move m = list.moves[i];
+                    candidates.push_back(m);
+                    candidates.push_back({m.word0, m.word1 ^ CAPTURE_FLAG});
+                    candidates.push_back({m.word0, m.word1 ^ (20u << 24)}); // en-passant square
+                    candidates.push_back({m.word0, m.word1 ^ 0x0200u});     // castle rook file
+                    candidates.push_back({m.word0 ^ (1u << 24), m.word1});  // victim square
+                }
+            }
+            for (const auto& game : family) {
+                if (king_attacked(game->board(), game->state->side_to_move)) continue;
+                const MoveList list = game->moves();
+                for (Move m : candidates) {
+                    bool listed = false;
+                    for (int i = 0; i < list.count; ++i)
+                        listed |= list.moves[i] == m;
+                    ASSERT_EQ(move_is_generated(game->board(), game->state->side_to_move, m),
+                              listed)
+                        << fen << " " << move_text(m.word0, m.word1, nullptr);
+                }
+            }
+        }
+        EXPECT_GT(families, 10) << suite;
+    }
 }
 
 TEST(Generate, MissingKingsDoNotCrash) {
