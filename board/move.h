@@ -31,6 +31,8 @@ inline bool move_is_capture(Move m) { return m.word1 & CAPTURE_FLAG; }
 inline bool move_is_pawn(Move m) { return m.word0 & 1; }
 inline bool move_is_castle(Move m) { return m.word1 & 0xFF00; }
 inline bool move_is_promotion(Move m) { return m.word1 & 0xFF; }
+// No capture, promotion or castle.
+inline bool move_is_plain(Move m) { return !(m.word1 & (CAPTURE_FLAG | 0xFFFF)); }
 // A castle's rook: its destination is the wing's file (f king side, d queen side) and
 // castle_rooks holds that file and the origin's, one bit when the rook stays put (Chess960).
 inline bool castle_is_king_side(Move m) { return (move_to(m) & 7) == 6; }

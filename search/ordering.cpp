@@ -145,7 +145,7 @@ int32_t quiet_score(const SearchWorker* worker, const NodeOrdering& node, Move m
 int32_t move_score(const SearchWorker* worker, const NodeOrdering& node, Move move) {
     // Most moves are plain (no capture, promotion or castling) and reach a square none of the
     // compared moves reaches: their ranks alone decide, as in quiet_score.
-    if (!(move.word1 & (CAPTURE_FLAG | 0xFFFF)) && !((node.special_targets >> move_to(move)) & 1))
+    if (move_is_plain(move) && !((node.special_targets >> move_to(move)) & 1))
         return rank_score(move_colour(move), move_from(move), move_to(move));
     const uint64_t m = packed(move);
     if (m == node.hash) return base_score(worker, move) + 100000;

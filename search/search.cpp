@@ -1,12 +1,12 @@
 // The node search: fail-soft principal-variation alpha-beta below the root.
 #include "search/search.h"
-#include "search/busy_table.h"
 
 #include <algorithm>
 
 #include "board/castling_rights.h"
 #include "board/tables.h"
 #include "eval/evaluate.h"
+#include "search/busy_table.h"
 #include "search/extensions.h"
 #include "search/node.h"
 #include "search/null_move.h"
