@@ -113,8 +113,9 @@ struct MoveLoop {
     MoveList list;
     int32_t scores[MAX_MOVES];
     int32_t order[MAX_MOVES];
-    bool ordered;   // false while only order[0], the hash move, is known
-    bool generated; // false while the list holds only the hash move
+    bool ordered;    // false while only order[0], the hash move, is known
+    bool generated;  // false while the list holds only the hash move
+    bool pass_ahead; // the children are deep enough to try the null move
     int legal;
     int bound;
     int32_t best;
@@ -165,10 +166,14 @@ void start_moves(const SearchWorker* worker, const NodeOrdering& ordering, Move 
 
 // The child of the k-th move in the search order probes the table first thing: its entry
 // is fetched a while before the move is made, not just as it is made.
+// A child deep enough to pass probes its null move's entry next, too soon after its own
+// probe for a fetch issued there: that entry is fetched with the child's.
 void prefetch_child(SearchWorker* worker, const MoveLoop& loop, int k) {
-    if (k < loop.list.count)
-        tt_prefetch(worker->shared.table,
-                    board_key_after(worker->game.current_board, loop.list.moves[loop.order[k]]));
+    if (k >= loop.list.count) return;
+    const uint64_t key =
+        board_key_after(worker->game.current_board, loop.list.moves[loop.order[k]]);
+    tt_prefetch(worker->shared.table, key);
+    if (loop.pass_ahead) tt_prefetch(worker->shared.table, key ^ side_key);
 }
 
 // Most later moves are refuted within a few hundred nanoseconds, sooner than the table's
@@ -307,6 +312,7 @@ int32_t search_moves(SearchWorker* worker, NodeContext& node, Move hash_move, bo
     // generation and the scoring wait until it has failed to cut (most often it cuts),
     // scoring from what the node took now.
     MoveLoop loop;
+    loop.pass_ahead = node.depth >= 2 * ONE_PLY;
     const NodeOrdering ordering =
         node_ordering(worker, node.ply, hash_move, node.last, node.earlier,
                       colour_index(worker->game.side_to_move));
