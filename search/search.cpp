@@ -165,9 +165,9 @@ void start_moves(const SearchWorker* worker, const NodeOrdering& ordering, Move 
 }
 
 // The child of the k-th move in the search order probes the table first thing: its entry
-// is fetched a while before the move is made, not just as it is made.
-// A child deep enough to pass probes its null move's entry next, too soon after its own
-// probe for a fetch issued there: that entry is fetched with the child's.
+// is fetched a while before the move is made, not just as it is made. A child deep enough
+// to pass probes its null move's entry next, too soon after its own probe for a fetch it
+// issued itself: that entry is fetched with the child's.
 void prefetch_child(SearchWorker* worker, const MoveLoop& loop, int k) {
     if (k >= loop.list.count) return;
     const uint64_t key =
